@@ -1,0 +1,2 @@
+#include "platform/win32.h"
+#include "terminal/Terminal.h"

@@ -1,0 +1,24 @@
+#!/bin/sh
+# Runs one test program under Wine in the build folder's own prefix.
+#   run_wine.sh BUILD_DIR PROGRAM.exe.so [ARGS...]
+#   run_wine.sh --warmup BUILD_DIR | --shutdown BUILD_DIR
+mode=run
+case "$1" in --warmup|--shutdown) mode=${1#--}; shift ;; esac
+build=$(cd "$1" && pwd); shift
+export WINEPREFIX="$build/wineprefix"
+export HOME="$build/home"
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv=d"
+export WINEARCH=win64
+mkdir -p "$HOME"
+case $mode in
+warmup)
+    exec </dev/null >/dev/null 2>&1
+    wineserver -p
+    wine cmd /c exit
+    exit 0 ;;
+shutdown)
+    wineserver -k
+    exit 0 ;;
+esac
+exec wine "$@"
