@@ -1,18 +1,19 @@
 #include "platform/win32.h"
 #include "app/FileRoutines.h"
 
-void GetAppFolder(WCHAR* folder)
+WCHAR* GetAppFolder(WCHAR* buffer)
 {
-    DWORD n = GetModuleFileNameW(NULL, folder, MAX_PATH);
+    DWORD n = GetModuleFileNameW(NULL, buffer, MAX_PATH);
     if (n == 0 || n >= MAX_PATH) {
-        folder[0] = 0;
-        return;
+        buffer[0] = 0;
+        return NULL;
     }
     for (int i = (int)n - 1; i >= 0; i--) {
-        if (folder[i] == L'\\') {
-            folder[i + 1] = 0;
-            return;
+        if (buffer[i] == L'\\') {
+            buffer[i + 1] = 0;
+            return buffer + i + 1;
         }
     }
-    folder[0] = 0;
+    buffer[0] = 0;
+    return NULL;
 }

@@ -2,6 +2,7 @@
 #pragma once
 #include "platform/win32.h"
 
-// The folder of the program's module, up to and including its last
-// backslash; the buffer holds MAX_PATH characters.
-void GetAppFolder(WCHAR* folder);
+// Fills a MAX_PATH buffer with the program's path cut after its last
+// backslash; returns the end of the folder (where a file name goes), or
+// NULL when the path cannot be had.
+WCHAR* GetAppFolder(WCHAR* buffer);
