@@ -6,3 +6,20 @@
 // backslash; returns the end of the folder (where a file name goes), or
 // NULL when the path cannot be had.
 WCHAR* GetAppFolder(WCHAR* buffer);
+
+// Reads the next CR LF line of an 8-bit text file into buffer (at most
+// size - 1 bytes and a NUL); a lone CR or LF stays in the line. FALSE once
+// the file ends (or a read fails) before any byte of a new line.
+BOOL ReadFileLine(HANDLE file, char* buffer, int size);
+
+// Clears trailing control characters, blanks and bytes with the high bit
+// set; returns the new length.
+int TrimTrailingBlanks(char* text);
+
+// A decimal number with the usual leading blanks and sign; the fallback
+// for NULL, for text without a number, and for a zero not written as
+// zeros only. Values beyond 32 bits saturate at INT_MIN / INT_MAX.
+int ParseIntDefault(const char* text, int fallback);
+
+// Two hexadecimal digits to a byte; a character that is no digit counts 0.
+BYTE HexPairToByte(WCHAR high, WCHAR low);
