@@ -44,6 +44,10 @@ struct CTermLine
     WORD PutByte(BOOL doubleByte, BOOL insert, int col, BYTE* pendingLead,
                  CellAttr* pendingAttr, BYTE b, CellAttr attr);
     void TakeTail(CTermLine* src, int col);
+
+private:
+    BOOL Reallocate(int size, int keep);
+    void StoreCell(BOOL insert, int col, BYTE b, CellAttr attr);
 };
 
 // The terminal's display, behaviour and session settings. Copied whole,

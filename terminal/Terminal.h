@@ -37,6 +37,20 @@ public:
     CTerminal(HWND owner, int width, int height, const TERMINAL_OPTIONS* options);
     ~CTerminal();
 
+    // Two threads share the object: a session's worker feeds blocks (Lock,
+    // every byte through m_pfnByteHandler, KeepCursorVisible, Unlock, then
+    // FlushInvalidRect), and the user-interface thread paints, scrolls,
+    // resizes and resets, each operation taking the lock itself. The lock
+    // is recursive, and the terminal lets go of every level it holds around
+    // whatever waits on the other thread: replies and the column switch
+    // (SendMessage), the window update of FlushInvalidRect and the bell.
+    // A byte handler of another module must do the same before it sends
+    // across threads.
+    void Lock();
+    void Unlock();
+    int SuspendLock();
+    void ResumeLock(int depth);
+
     // Object, screen and scroll-back.
     void ApplySettings(const TERMINAL_OPTIONS* options);
     CTermLine* GetLine(int index);
@@ -69,7 +83,7 @@ public:
     int NextTabStopDistance(int column);
 
     // Renderer.
-    void SetupFont();
+    BOOL SetupFont();
     void ApplyAttrColors(CellAttr attr);
     int NearestPaletteIndex(COLORREF color, int count);
     void DrawGlyph(int x, int y, const BYTE cell[2]);
@@ -80,6 +94,20 @@ public:
     void InvertArea(const RECT* rect);
     void CreateCursorCaret(HWND hwnd);
     void DestroyCursorCaret(HWND hwnd);
+
+    // Renderer helpers. HasFont is FALSE while no font could be set up (the
+    // cell size is then still 0 and nothing may be laid out).
+    BOOL HasFont() const;
+    HDC BackBufferDC() const;
+    BOOL UseBitmapFont(int n);
+    BOOL UseSystemFont();
+    void SelectSystemFont();
+    void DeselectSystemFont();
+    void DrawLineDrawGlyph(int x, int y, int c);
+    void ReleaseLineDrawGlyphs();
+    void FillBackground(const RECT* rect);
+    void ApplyColorsIfChanged(CellAttr attr, CellAttr* applied);
+    void RenderLine(CTermLine* line, int y);
 
     // Capture (the hooks of the line feed and the wrap).
     void CaptureLine();
@@ -130,4 +158,81 @@ public:
     int m_nScrollModeViewTop, m_nScrollModeFirstColumn;
     int m_selection[4];
     void* m_pTransfer;
+
+private:
+    // Screen and view bookkeeping.
+    // Lines the array may hold: the scroll-back limit, the screen included.
+    int KeptLines() const
+    {
+        int limit = m_options.scrollBackLines > 0x7FFFFFFFu ? 0x7FFFFFFF : (int)m_options.scrollBackLines;
+        return limit > m_nRows ? limit : m_nRows;
+    }
+    int VisibleRows() const;
+    int VisibleColumns() const;
+    int LastColumn() const;
+    int LastRow() const;
+    BOOL CanDraw() const;
+    void Redraw(int first, int last);
+    void AddDirty(int x, int y, int cx, int cy);
+    void DirtyWholeClient();
+    void ScrollPixels(int rows);
+    void ResizeDrawingArea(int width, int height);
+    void ResetColors();
+    void ClearMarginsAndModes();
+    BOOL InsertLineEntries(int index, int n);
+    void RemoveLines(int index, int n);
+    void DeleteAllLines();
+    CTermLine* ExistingLine(int index) const;
+    void EmptyLine(int index);
+    void FollowCursorDown();
+    void DropEmptyGap();
+    BOOL ScrollBlockBounds(int first, int* top, int* bottom) const;
+    void LoadBellPath();
+    void RingBell();
+    void WriteCaptureLine(const CTermLine* line, BOOL keepBlanks);
+    LRESULT SendToOwner(WPARAM code, LPARAM lParam);
+
+    // Parser.
+    // A pending lead byte goes out as a cell of its own.
+    void FlushLead()
+    {
+        if (m_nPendingLead)
+            PrintByte(0);
+    }
+    void LineFeed();
+    void DrawPrinted(CTermLine* line, WORD stored, int width);
+    BOOL WrapPrinted(CTermLine** line);
+    void StartIntroducer(BYTE b);
+    void ActOnIntroducer(BYTE b);
+    void HandleSequenceByte(BYTE b);
+    void HandleCsiByte(BYTE b);
+    void DispatchCsi(BYTE final);
+    void HandleOscByte(BYTE b);
+    void DesignateCharset(BOOL g1, BYTE b);
+    void AlignmentTest();
+    void Index();
+    void SaveCursor();
+    void SetAnsiModes(BOOL set);
+    void SetPrivateMode(int mode, BOOL set);
+    void SetScrollMargins();
+    void SendReply(const char* text);
+    void AppendParamChar(BYTE c);
+    void EndParam();
+    int ParamCount() const;
+    int Param(int i) const;
+    BOOL IsColoured();
+    COLORREF Bright(COLORREF c);
+    COLORREF Normal(COLORREF c);
+    COLORREF Emphasised(COLORREF c);
+    COLORREF SlotFromIndex(CellAttr index, COLORREF fallback) const;
+    void UpdateColorIndexes();
+    void EraseInLine(int op, int n);
+    void EraseInScreen(int op);
+    void FillLineColoured(CTermLine* line);
+    void EraseScreenToScrollBack(BOOL coloured);
+
+    CRITICAL_SECTION m_lock;
+    int m_nLockDepth;           // levels held by m_dwLockOwner
+    DWORD m_dwLockOwner;
+    BOOL m_bForeignSequence;    // CSI with intermediates or other markers: ignored
 };

@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/bin/bash
 # Runs one test program under Wine in the build folder's own prefix.
 #   run_wine.sh BUILD_DIR PROGRAM.exe.so [ARGS...]
 #   run_wine.sh --warmup BUILD_DIR | --shutdown BUILD_DIR
@@ -21,4 +21,16 @@ shutdown)
     wineserver -k
     exit 0 ;;
 esac
-exec wine "$@"
+
+# A Winelib process can exit with 0 although its tests failed (a global
+# destructor that calls into user32 ends it early), so a gtest program is
+# judged by what it printed, not only by its exit code.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+wine "$@" 2>&1 | tee "$log"
+status=${PIPESTATUS[0]}
+if grep -q '^\[==========\] Running' "$log"; then
+    grep -q '^\[  FAILED  \]' "$log" && status=1
+    grep -q '^\[==========\] .* ran\.' "$log" || status=1
+fi
+exit $status

@@ -1,0 +1,24 @@
+// Resource ids of the class-library tests.
+#define IDD_MFC_TEST      1000
+#define IDD_MFC_TEST_EX   1100
+#define IDD_MFC_SMALL     1200
+#define IDC_NAME          1001
+#define IDC_NUMBER        1002
+#define IDC_LIMITED       1003
+#define IDC_CHECK         1004
+#define IDC_COMBO         1005
+#define IDC_LIST          1006
+#define IDC_SPIN          1007
+#define IDC_TREE          1008
+#define IDC_NOTE          1009
+#define IDC_COUNT         1010
+#define IDC_RANGE_FIRST   1020
+#define IDC_RANGE_SECOND  1021
+#define IDC_RANGE_LAST    1022
+#define IDB_MFC_IMAGES    1300
+#define IDM_MFC_MENU      1400
+#define ID_MFC_FIRST      1401
+#define ID_MFC_SECOND     1402
+#define ID_MFC_SUB        1403
+#define IDS_MFC_HELLO     1500
+#define IDS_MFC_FORMAT    1501
