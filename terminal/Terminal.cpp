@@ -217,7 +217,7 @@ int CTerminal::LastRow() const
 // lines, cursor and view are kept as ever, only the pixel work is skipped.
 BOOL CTerminal::CanDraw() const
 {
-    return m_pBackBuffer && m_pBackBuffer->m_hDC && m_cxCell > 0 && m_cyCell > 0;
+    return m_pBackBuffer && m_pBackBuffer->m_hDC && HasFont();
 }
 
 void CTerminal::Redraw(int first, int last)
@@ -558,7 +558,7 @@ void CTerminal::LayoutFromWindow(BOOL fixedLayout, BOOL wide)
     int w = Max(rc.right - rc.left, 0);
     int h = Max(rc.bottom - rc.top, 0);
     m_options.virtualScreen = fixedLayout;
-    if (m_cxCell > 0 && m_cyCell > 0) {
+    if (HasFont()) {
         m_nColumns = w / m_cxCell;
         m_nRows = h / m_cyCell;
         BOOL hBar = FALSE;

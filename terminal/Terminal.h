@@ -160,12 +160,13 @@ public:
     void* m_pTransfer;
 
 private:
-    // Screen and view bookkeeping.
-    // Lines the array may hold: the scroll-back limit, the screen included.
+    // Screen and view bookkeeping. KeptLines: how many lines the array may
+    // hold, the screen included.
     int KeptLines() const
     {
-        int limit = m_options.scrollBackLines > 0x7FFFFFFFu ? 0x7FFFFFFF : (int)m_options.scrollBackLines;
-        return limit > m_nRows ? limit : m_nRows;
+        UINT limit = m_options.scrollBackLines > 0x7FFFFFFFu ? 0x7FFFFFFFu
+                                                             : m_options.scrollBackLines;
+        return (int)limit > m_nRows ? (int)limit : m_nRows;
     }
     int VisibleRows() const;
     int VisibleColumns() const;
@@ -192,8 +193,7 @@ private:
     void WriteCaptureLine(const CTermLine* line, BOOL keepBlanks);
     LRESULT SendToOwner(WPARAM code, LPARAM lParam);
 
-    // Parser.
-    // A pending lead byte goes out as a cell of its own.
+    // Parser. FlushLead: a pending lead byte goes out as a cell of its own.
     void FlushLead()
     {
         if (m_nPendingLead)

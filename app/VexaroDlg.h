@@ -1,0 +1,170 @@
+// The main window: one modal dialog whose client area is the terminal,
+// with the idle menu bar or a session's command bar along the bottom.
+#pragma once
+#include "platform/win32.h"
+#include "platform/mfc/ClassLib.h"
+#include "terminal/TermLine.h"
+
+class CTerminal;
+class CCommandBar;
+class CTelnetSession;
+class CSerialSession;
+class CModemSession;
+class CPingTraceSession;
+class CSshConnection;
+class CDlgEasyCommand;
+class CDlgFileTransferStatus;
+class CVexaroDlg;
+
+// The private window class of the main window; a second start finds the
+// running instance by it.
+#define VEXARO_MAIN_WINDOW_CLASS L"Vexaro"
+
+// The SSH worker's private message to the main window.
+#define WM_SSH_EVENT (WM_USER + 701)
+
+typedef void (*SendFunction)(CVexaroDlg* dlg, const char* bytes, int length);
+
+// Drops its bytes: the send functions while no session is connected.
+void SendNothing(CVexaroDlg* dlg, const char* bytes, int length);
+
+enum MainWindowTimer
+{
+    IDT_BLINK = 9,
+    IDT_KEEP_AWAKE = 41,
+};
+
+// Bits of "AppMiscOptions".
+enum
+{
+    AMO_FULL_SCREEN = 1,
+    AMO_MINIMIZE_ON_CLOSE = 2,
+    AMO_EXIT_ON_DISCONNECT = 4,
+    AMO_CONFIRM_EXIT = 8,
+    AMO_NO_POWER_SAVE = 16,
+    AMO_USE_CONN_MANAGER = 32,
+};
+
+const int KEY_MAP_SLOTS = 23;
+const int RECENT_SESSION_SLOTS = 15;
+
+class CVexaroDlg : public CDialog {
+public:
+    CVexaroDlg();
+    virtual ~CVexaroDlg();
+
+    virtual BOOL OnInitDialog();
+    virtual void OnOK();
+    virtual void OnCancel();
+
+    // Replaces the window's bar: the menu bar of menuId, else the command
+    // bar of toolbarId, else none.
+    void CreateMenuBar(UINT menuId, UINT toolbarId);
+    void SetFullScreen(BOOL on);
+    BOOL IsFullScreen();
+    void ShowTaskBarForDialog();
+    void KeepAwake(BOOL stop);
+    void ToggleAppMiscOption(UINT id);
+
+    void OpenSessionFile(LPCWSTR path);
+    void FreeAutoLoginStrings();
+    // Columns and rows from the owner's client area while no session runs.
+    static void RecalcTerminalSize(CTerminal* terminal);
+    // The host part of an 8-bit "user@host" address as a new text; a user
+    // part goes to an empty slot. Takes ownership of address.
+    static char* SplitUserHost(char* address, char** userSlot);
+    // The keep-awake timer's period in milliseconds from the power-off
+    // time-outs; 0 when no timer is needed.
+    static UINT GetKeepAwakePeriod();
+
+    HICON m_hIcon;
+    CCommandBar* m_pCommandBar;
+    CTerminal* m_pTerminal;
+    CTelnetSession* m_pTelnet;
+    CSerialSession* m_pSerial;
+    CModemSession* m_pModem;
+    CPingTraceSession* m_pPing;
+    CSshConnection* m_pSsh;
+    TERMINAL_OPTIONS m_options;
+    int m_cxWindow, m_cyWindow;
+    UINT m_nBlinkTimer;
+    UINT m_nKeepAwakeTimer;
+    char* m_pszHost;
+    WORD m_nPort;
+    CDlgEasyCommand* m_pEasyCommand;
+    char* m_keyMap[KEY_MAP_SLOTS];
+    BYTE m_nKeyMapKind;
+    BYTE m_nRecentIndex;
+    BYTE m_recentOrder[RECENT_SESSION_SLOTS];
+    CStringArray m_recentTexts;
+    BOOL m_bAddToRecent;
+    RECT m_rcTap;
+    BOOL m_bScrollHintShown;
+    BOOL m_bFocusTap;
+    DWORD m_dwAppMiscOptions;
+    BOOL m_bHighDpi;
+    CDlgFileTransferStatus* m_pTransferDlg;
+    CString m_strSessionFile;
+    BOOL m_bConnected;
+    BOOL m_bAutoLoginPending;
+    char* m_pszLoginPrompt;
+    char* m_pszUserId;
+    char* m_pszPasswordPrompt;
+    char* m_pszPassword;
+    HANDLE m_hPowerRequirement;
+    DWORD m_dwSavedBatteryTimeout, m_dwSavedACTimeout;
+    CString m_strSsh1KeyPattern, m_strPubkeyPattern, m_strHostbasedPattern;
+    SendFunction m_pfnSendRaw, m_pfnSend;
+
+protected:
+    afx_msg void OnDestroy();
+    afx_msg void OnPaint();
+    afx_msg void OnDisconnect();
+    afx_msg void OnKeyF1();
+    afx_msg void OnKeyF2();
+    afx_msg void OnKeyF3();
+    afx_msg void OnKeyF4();
+    afx_msg void OnKeyEnter();
+    afx_msg void OnKeyEsc();
+    afx_msg void OnEasyCommandPanel();
+    afx_msg void OnSessionMenu();
+    afx_msg void OnScrollMode();
+    afx_msg void OnSetFocus(CWnd* pOldWnd);
+    afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
+    afx_msg void OnNewTelnet();
+    afx_msg void OnNewDirectCom();
+    afx_msg void OnNewModem();
+    afx_msg void OnAddressBook();
+    afx_msg void OnConfigure();
+    afx_msg void OnClearSessionHistory();
+    afx_msg void OnAppMiscOption(UINT id);
+    afx_msg void OnPingTraceRoute();
+    afx_msg void OnExit();
+    afx_msg void OnAbout();
+    afx_msg void OnFullScreen();
+    afx_msg void OnNoPowerSave();
+    afx_msg LRESULT OnSessionEvent(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnRecentSession(UINT id);
+    afx_msg void OnNewSsh();
+    afx_msg void OnSshKnownHosts();
+    afx_msg LRESULT OnSshEvent(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    BOOL HasConnection() const;
+    BOOL CreateIdleMenuBar(UINT menuId);
+    BOOL CreateCommandBar(UINT toolbarId);
+    void PaintIdleLogo(CDC* pDC);
+    void ForceBacklightOn();
+    void RestoreBacklight();
+    BOOL TakeSessionFile(LPCWSTR path);
+    void TakeHost(char** host, WORD port, const char* terminalType, char** userSlot);
+};

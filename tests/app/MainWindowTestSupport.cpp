@@ -1,0 +1,114 @@
+#include "platform/win32.h"
+#include "MainWindowTestSupport.h"
+#include "ui_test.h"
+#include "app/MenuBar.h"
+#include "platform/shell/Power.h"
+#include "platform/shell/Shell.h"
+#include "resources/resource.h"
+
+const WCHAR kProgramKey[] = L"Software\\Brimel Networks\\Vexaro";
+const WCHAR kBacklightKey[] = L"ControlPanel\\Backlight";
+const WCHAR kPowerKey[] = L"SYSTEM\\CurrentControlSet\\Control\\Power";
+const WCHAR kPowerStandInKey[] = POWER_STANDIN_KEY;
+
+void SetRegistryDword(HKEY root, LPCWSTR key, LPCWSTR name, DWORD value)
+{
+    HKEY k;
+    if (RegCreateKeyExW(root, key, 0, NULL, 0, KEY_SET_VALUE, NULL, &k, NULL) != ERROR_SUCCESS)
+        return;
+    RegSetValueExW(k, name, 0, REG_DWORD, (const BYTE*)&value, sizeof value);
+    RegCloseKey(k);
+}
+
+BOOL GetRegistryDword(HKEY root, LPCWSTR key, LPCWSTR name, DWORD* value)
+{
+    DWORD type = 0, size = sizeof *value;
+    return RegGetValueW(root, key, name, RRF_RT_ANY, &type, value, &size) == ERROR_SUCCESS &&
+           type == REG_DWORD && size == sizeof *value;
+}
+
+void DeleteRegistryValue(HKEY root, LPCWSTR key, LPCWSTR name)
+{
+    HKEY k;
+    if (RegOpenKeyExW(root, key, 0, KEY_SET_VALUE, &k) != ERROR_SUCCESS)
+        return;
+    RegDeleteValueW(k, name);
+    RegCloseKey(k);
+}
+
+void ResetMainWindowRegistry()
+{
+    RegDeleteTreeW(HKEY_CURRENT_USER, kProgramKey);
+    RegDeleteTreeW(HKEY_CURRENT_USER, kBacklightKey);
+    RegDeleteTreeW(HKEY_CURRENT_USER, kPowerStandInKey);
+    DeleteRegistryValue(HKEY_LOCAL_MACHINE, kPowerKey, L"BattPowerOff");
+    DeleteRegistryValue(HKEY_LOCAL_MACHINE, kPowerKey, L"ExtPowerOff");
+}
+
+CBoxWatcher::CBoxWatcher(LPCWSTR caption, UINT answer)
+    : m_caption(caption), m_answer(answer), m_hStop(CreateEventW(NULL, TRUE, FALSE, NULL)),
+      m_hThread(NULL)
+{
+    m_text[0] = 0;
+    m_hThread = CreateThread(NULL, 0, Watch, this, 0, NULL);
+}
+
+CBoxWatcher::~CBoxWatcher()
+{
+    Stop();
+    CloseHandle(m_hStop);
+}
+
+CString CBoxWatcher::Stop()
+{
+    if (m_hThread) {
+        SetEvent(m_hStop);
+        WaitForSingleObject(m_hThread, INFINITE);
+        CloseHandle(m_hThread);
+        m_hThread = NULL;
+    }
+    return CString(m_text);
+}
+
+// The box runs its own loop on the window's thread; this thread only
+// reads it and posts the answer. One box per watcher.
+DWORD WINAPI CBoxWatcher::Watch(LPVOID self)
+{
+    CBoxWatcher* w = static_cast<CBoxWatcher*>(self);
+    while (WaitForSingleObject(w->m_hStop, 50) == WAIT_TIMEOUT) {
+        HWND box = FindWindowW(L"#32770", w->m_caption);
+        if (!box || !IsWindowVisible(box))
+            continue;
+        GetDlgItemTextW(box, 0xFFFF, w->m_text, ARRAYSIZE(w->m_text));
+        PostMessageW(box, WM_COMMAND, MAKEWPARAM(w->m_answer, BN_CLICKED), 0);
+        break;
+    }
+    return 0;
+}
+
+BOOL CTestMainWindow::Open()
+{
+    if (!Create(IDD_MAIN))
+        return FALSE;
+    ShowWindow(SW_SHOW);
+    SetForegroundWindow();
+    PumpFor(300);
+    return TRUE;
+}
+
+void CTestMainWindow::Close()
+{
+    if (m_hWnd)
+        DestroyWindow();
+    PumpFor(50);
+}
+
+HWND CTestMainWindow::MenuBar() const
+{
+    return SHFindMenuBar(m_hWnd);
+}
+
+HMENU CTestMainWindow::OptionsPopup() const
+{
+    return GetMenuBarSubMenu(m_hWnd, 2, 0);
+}

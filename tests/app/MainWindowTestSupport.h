@@ -1,0 +1,45 @@
+// What the main-window tests share: registry set-up, a watcher that reads
+// and answers the program's message boxes, and a main window made
+// modeless for the test.
+#pragma once
+#include "platform/win32.h"
+#include "app/VexaroDlg.h"
+
+extern const WCHAR kProgramKey[];
+extern const WCHAR kBacklightKey[];
+extern const WCHAR kPowerKey[];
+extern const WCHAR kPowerStandInKey[];
+
+void SetRegistryDword(HKEY root, LPCWSTR key, LPCWSTR name, DWORD value);
+// FALSE when the value is missing or no DWORD.
+BOOL GetRegistryDword(HKEY root, LPCWSTR key, LPCWSTR name, DWORD* value);
+void DeleteRegistryValue(HKEY root, LPCWSTR key, LPCWSTR name);
+// The program's settings and every key the keep-awake code touches.
+void ResetMainWindowRegistry();
+
+// Waits on its own thread for a message box with the caption, keeps its
+// text and presses the button.
+class CBoxWatcher {
+public:
+    explicit CBoxWatcher(LPCWSTR caption, UINT answer = IDOK);
+    ~CBoxWatcher();
+    // Stops looking; the text of the box seen, empty when none came.
+    CString Stop();
+
+private:
+    static DWORD WINAPI Watch(LPVOID self);
+    LPCWSTR m_caption;
+    UINT m_answer;
+    HANDLE m_hStop;
+    HANDLE m_hThread;
+    WCHAR m_text[1024];
+};
+
+// The main window on the test's thread, created modeless.
+class CTestMainWindow : public CVexaroDlg {
+public:
+    BOOL Open();
+    void Close();
+    HWND MenuBar() const;
+    HMENU OptionsPopup() const;
+};
