@@ -109,8 +109,6 @@ BOOL CoversScreen(const RECT& rc)
 
 } // namespace
 
-void SendNothing(CVexaroDlg*, const char*, int) {}
-
 CVexaroDlg::CVexaroDlg()
     : CDialog(IDD_MAIN, NULL),
       m_hIcon(::LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MAINFRAME))),
@@ -122,15 +120,19 @@ CVexaroDlg::CVexaroDlg()
       m_bConnected(FALSE), m_bAutoLoginPending(FALSE), m_pszLoginPrompt(NULL), m_pszUserId(NULL),
       m_pszPasswordPrompt(NULL), m_pszPassword(NULL), m_hPowerRequirement(NULL),
       m_dwSavedBatteryTimeout(0), m_dwSavedACTimeout(0), m_pfnSendRaw(SendNothing),
-      m_pfnSend(SendNothing)
+      m_pfnSend(SendNothing), m_bTearingDown(FALSE), m_bNoEcho(FALSE)
 {
+    InitializeCriticalSection(&m_csAutoLogin);
     memset(&m_options, 0, sizeof m_options);
     std::fill(m_keyMap, m_keyMap + KEY_MAP_SLOTS, (char*)NULL);
     memset(m_recentOrder, 0, sizeof m_recentOrder);
     SetRectEmpty(&m_rcTap);
 }
 
-CVexaroDlg::~CVexaroDlg() {}
+CVexaroDlg::~CVexaroDlg()
+{
+    DeleteCriticalSection(&m_csAutoLogin);
+}
 
 // Closes the session, stops what runs for the window and frees what it
 // owns; the terminal goes last of the objects that feed it.
@@ -145,30 +147,16 @@ void CVexaroDlg::OnDestroy()
     if (m_options.hwButtonKey)
         SHSetAppKeyWndAssoc(m_options.hwButtonKey, NULL);
     KeepAwake(TRUE);
+    DeleteConnections();
     delete[] m_pszHost;
     m_pszHost = NULL;
     delete m_pTerminal;
     m_pTerminal = NULL;
     FreeAutoLoginStrings();
-    for (char*& text : m_keyMap) {
-        delete[] text;
-        text = NULL;
-    }
+    FreeKeyMap(m_keyMap);
     delete m_pCommandBar;
     m_pCommandBar = NULL;
 }
-
-void CVexaroDlg::OnKeyF1() {}
-
-void CVexaroDlg::OnKeyF2() {}
-
-void CVexaroDlg::OnKeyF3() {}
-
-void CVexaroDlg::OnKeyF4() {}
-
-void CVexaroDlg::OnKeyEnter() {}
-
-void CVexaroDlg::OnKeyEsc() {}
 
 void CVexaroDlg::OnEasyCommandPanel() {}
 
@@ -213,19 +201,9 @@ void CVexaroDlg::OnFullScreen()
         SetFullScreen(!IsFullScreen());
 }
 
-LRESULT CVexaroDlg::OnSessionEvent(WPARAM, LPARAM)
-{
-    return 0;
-}
-
 void CVexaroDlg::OnRecentSession(UINT) {}
 
 void CVexaroDlg::OnSshKnownHosts() {}
-
-LRESULT CVexaroDlg::OnSshEvent(WPARAM, LPARAM)
-{
-    return 0;
-}
 
 BOOL CVexaroDlg::OnInitDialog()
 {
@@ -247,6 +225,14 @@ BOOL CVexaroDlg::OnInitDialog()
     if (!m_pTerminal) {
         // Every later operation needs the terminal.
         SHShowOutOfMemory(m_hWnd, 0);
+        EndDialog(IDCANCEL);
+        return TRUE;
+    }
+    if (!m_pTerminal->HasFont()) {
+        // Neither the chosen font nor built-in font 0: no cell size to lay out with.
+        delete m_pTerminal;
+        m_pTerminal = NULL;
+        MessageBox(L"No terminal font could be loaded.", kCaption, MB_OK | MB_ICONERROR);
         EndDialog(IDCANCEL);
         return TRUE;
     }

@@ -3,7 +3,13 @@
 #pragma once
 #include "platform/win32.h"
 #include "platform/mfc/ClassLib.h"
+#include "connections/AutoLogin.h"
+#include "connections/ssh/SshEvents.h"
+#include "connections/ssh/SshPrefs.h"
+#include "sessions/SessionSettings.h"
+#include "terminal/AnsiBuffer.h"
 #include "terminal/TermLine.h"
+#include "app/KeyMap.h"
 
 class CTerminal;
 class CCommandBar;
@@ -45,7 +51,6 @@ enum
     AMO_USE_CONN_MANAGER = 32,
 };
 
-const int KEY_MAP_SLOTS = 23;
 const int RECENT_SESSION_SLOTS = 15;
 
 class CVexaroDlg : public CDialog {
@@ -67,7 +72,19 @@ public:
     void ToggleAppMiscOption(UINT id);
 
     void OpenSessionFile(LPCWSTR path);
+    // The SessionType on a session file's first line, -1 when unreadable.
+    static int ReadSessionFileType(LPCWSTR path);
+    // A dialog's or recent entry's "user@host": the host and, when given,
+    // the user ID.
+    void SetUserAndHost(LPCWSTR address);
+    void StartTelnetSession();
     void FreeAutoLoginStrings();
+    void CancelAutoLogin();
+    void SelectSendFunctions(BOOL connected);
+    static void SendTelnetRaw(CVexaroDlg* dlg, const char* bytes, int length);
+    static void SendTelnet(CVexaroDlg* dlg, const char* bytes, int length);
+    static void SendSsh(CVexaroDlg* dlg, const char* bytes, int length);
+    static void SendWithEcho(CVexaroDlg* dlg, const char* bytes, int length);
     // Columns and rows from the owner's client area while no session runs.
     static void RecalcTerminalSize(CTerminal* terminal);
     // The host part of an 8-bit "user@host" address as a new text; a user
@@ -115,6 +132,9 @@ public:
     DWORD m_dwSavedBatteryTimeout, m_dwSavedACTimeout;
     CString m_strSsh1KeyPattern, m_strPubkeyPattern, m_strHostbasedPattern;
     SendFunction m_pfnSendRaw, m_pfnSend;
+    // Guards the four automatic-login texts, which the session readers
+    // answer and free.
+    CRITICAL_SECTION m_csAutoLogin;
 
 protected:
     afx_msg void OnDestroy();
@@ -165,6 +185,91 @@ private:
     void PaintIdleLogo(CDC* pDC);
     void ForceBacklightOn();
     void RestoreBacklight();
-    BOOL TakeSessionFile(LPCWSTR path);
+    BOOL TakeSessionFile(LPCWSTR path, int* type);
     void TakeHost(char** host, WORD port, const char* terminalType, char** userSlot);
+    BOOL PrepareSession();
+    AUTOLOGIN_PLACES AutoLoginPlaces();
+    void SendString(const char* text);
+    void FeedTerminal(const char* bytes, int length);
+    void EchoToTerminal(const char* bytes, int length);
+    // Session events.
+    void OnStatus(LPARAM status);
+    void PrintFormatted(const char* format, ...);
+    void OnConnected();
+    BOOL ConnectedTitle(CString* title, char text[]);
+    void OnClosed();
+    BOOL DeleteConnections();
+    void OnColumnMode(LPARAM mode);
+    void TellPeerTheSize();
+    void OnNetworkPath(LPARAM progress);
+
+    // The pointer goes first, so that what the dying object still sends
+    // while its worker ends finds no session.
+    template <class T> void DeleteConnection(T*& object)
+    {
+        T* dying = object;
+        object = NULL;
+        BOOL tearingDown = m_bTearingDown;
+        m_bTearingDown = TRUE;
+        delete dying;
+        m_bTearingDown = tearingDown;
+    }
+
+    // Set while connection objects are deleted: the events that they still
+    // send then change nothing.
+    BOOL m_bTearingDown;
+    // Set while what goes to the host must not be shown in the terminal:
+    // the terminal's replies, and whatever the window feeds it itself.
+    BOOL m_bNoEcho;
+
+    // keyboard input
+public:
+    virtual BOOL PreTranslateMessage(MSG* pMsg);
+    // A key typed, from a key button or the key panel; TRUE when its
+    // key-down message must not go on to the default processing.
+    BOOL SendKey(UINT vk, BOOL fromUser);
+    void LoadKeyMap(BYTE kind);
+    void ShowMacroMenu();
+
+private:
+    BOOL TranslateInputMessage(const MSG* msg);
+    void SendTyped(const char* bytes, int length, BOOL fromUser);
+    void SendCharacter(WCHAR ch);
+    void SendInputMethodResult(HWND hwnd);
+    void ReenterFullScreen();
+    // end of keyboard input
+
+    // ssh requests
+public:
+    // Asks for the login name while none is known; patterns may be NULL.
+    void StartSshSession(BYTE protocolMode, const Ssh1Prefs* ssh1Prefs,
+                         const Ssh2Prefs* ssh2Prefs, LPCWSTR ssh1KeyPattern,
+                         LPCWSTR pubkeyPattern, LPCWSTR hostbasedPattern);
+    // The SSH sessions' data callback; argument is the terminal.
+    static void SshReceiveCallback(const BYTE* data, int length, void* argument);
+
+private:
+    BOOL AskSshLoginName();
+    void StartSshConnection(BYTE protocolMode, const Ssh1Prefs* ssh1Prefs,
+                            const Ssh2Prefs* ssh2Prefs);
+    void WipeStoredPassword();
+    // What an SSH session file starts with, kept between reading it and
+    // starting.
+    void KeepSshSessionFile(const SSH_SESSION_SETTINGS* record);
+    void StartSshSessionFile();
+    BOOL OnSshProgress(WPARAM code, LPARAM argument);
+    LRESULT OnSshRequest(WPARAM code, LPARAM argument);
+    void FillTerminalRequest(CTerminalRequest* request);
+    CString SshProtocolLabel() const;
+    LRESULT OnSshPrompt(CPromptRequest* request);
+    void OnSshMessageBox(CMessageBoxRequest* request);
+    void OnSshWarningBox(const char* text);
+    int ShowLongSshText(CString text, LPCWSTR caption, UINT flags);
+    void PrintSshLine(const char* prefix, const char* text);
+    void CopySshKeyPattern(const CString& pattern, LPWSTR target);
+    void SendSessionStatus(WPARAM code, LPARAM argument);
+    BYTE m_nSshFileProtocolMode;
+    Ssh1Prefs m_sshFile1Prefs;
+    Ssh2Prefs m_sshFile2Prefs;
+    // end of ssh requests
 };

@@ -1,12 +1,22 @@
-// Gathering a session's settings into the main window: session files and
-// the automatic-login texts. Handlers in the order of the message map.
+// Starting sessions: gathering a session's settings into the main window
+// (session files, addresses, the automatic-login texts), preparing the
+// window and creating the connection object. Handlers in the order of the
+// message map.
 #include "platform/win32.h"
 #include <cstring>
 #include "app/VexaroDlg.h"
+#include "app/FileRoutines.h"
 #include "app/Settings.h"
+#include "connections/TelnetSession.h"
+#include "connections/ssh/SshConnection.h"
+#include "platform/shell/Shell.h"
+#include "resources/resource.h"
 #include "sessions/SessionFile.h"
+#include "terminal/Terminal.h"
 
 namespace {
+
+const WCHAR kCaption[] = L" Vexaro";
 
 // A session file's record, of the kind its first line names.
 union SessionFileRecord
@@ -65,9 +75,28 @@ void FreeSessionRecord(int type, SessionFileRecord* r)
     }
 }
 
+HANDLE OpenForReading(LPCWSTR path)
+{
+    return CreateFileW(path, GENERIC_READ, 0, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+}
+
+// A first line that is no number names no type; a missing one neither.
+int ReadTypeLine(HANDLE file)
+{
+    char line[SESSION_LINE_SIZE];
+    return ReadFileLine(file, line, sizeof line) ? ParseIntDefault(line, -1) : -1;
+}
+
 } // namespace
 
-void CVexaroDlg::OnDisconnect() {}
+// Only the first object found is told; it is deleted when its end arrives.
+void CVexaroDlg::OnDisconnect()
+{
+    if (m_pTelnet)
+        m_pTelnet->Disconnect();
+    else if (m_pSsh)
+        m_pSsh->Disconnect(NULL);
+}
 
 void CVexaroDlg::OnNewTelnet() {}
 
@@ -83,50 +112,82 @@ void CVexaroDlg::OnNewSsh() {}
 
 void CVexaroDlg::OpenSessionFile(LPCWSTR path)
 {
-    if (TakeSessionFile(path))
+    int type = -1;
+    if (!TakeSessionFile(path, &type)) {
+        CString text;
+        text.Format(L"Opening '%s' failed! The file does not exist or is corrupted.", path);
+        MessageBox(text, kCaption, MB_OK | MB_ICONSTOP);
         return;
-    CString text;
-    text.Format(L"Opening '%s' failed! The file does not exist or is corrupted.", path);
-    MessageBox(text, L" Vexaro", MB_OK | MB_ICONSTOP);
+    }
+    if (type != SESSION_TYPE_TELNET && type != SESSION_TYPE_SSH)
+        return;
+    // An empty name would make the lookup answer with this machine.
+    if (!m_pszHost) {
+        FreeAutoLoginStrings();
+        MessageBox(L"Invalid Server Address!", kCaption, MB_OK | MB_ICONSTOP);
+        return;
+    }
+    if (type == SESSION_TYPE_SSH)
+        StartSshSessionFile();
+    else
+        StartTelnetSession();
+}
+
+int CVexaroDlg::ReadSessionFileType(LPCWSTR path)
+{
+    HANDLE file = OpenForReading(path);
+    if (file == INVALID_HANDLE_VALUE)
+        return -1;
+    int type = ReadTypeLine(file);
+    CloseHandle(file);
+    return type;
 }
 
 // Reads the file and keeps what the main window holds for the session:
 // host, port and terminal type, the session flags and the login texts.
-BOOL CVexaroDlg::TakeSessionFile(LPCWSTR path)
+BOOL CVexaroDlg::TakeSessionFile(LPCWSTR path, int* type)
 {
-    HANDLE file = CreateFileW(path, GENERIC_READ, 0, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                              NULL);
+    HANDLE file = OpenForReading(path);
     if (file == INVALID_HANDLE_VALUE)
         return FALSE;
     FreeAutoLoginStrings();
     SessionFileRecord record;
     memset(&record, 0, sizeof record);
-    int type = -1;
-    BOOL read = ReadSessionFileType(file, &type) && ReadSessionRecord(file, type, &record);
+    *type = ReadTypeLine(file);
+    BOOL read = ReadSessionRecord(file, *type, &record);
     CloseHandle(file);
     if (read) {
-        if (type == SESSION_TYPE_TELNET)
+        if (*type == SESSION_TYPE_TELNET)
             TakeHost(&record.telnet.host, record.telnet.port, record.telnet.terminalType,
                      &record.telnet.common.userId);
-        else if (type == SESSION_TYPE_SSH)
+        else if (*type == SESSION_TYPE_SSH) {
             TakeHost(&record.ssh.host, record.ssh.port, record.ssh.terminalType,
                      &record.ssh.common.userId);
+            KeepSshSessionFile(&record.ssh);
+        }
         m_bAutoLoginPending =
-            ApplySessionSettings(&m_options, CommonPart(type, &record), &m_pszLoginPrompt,
+            ApplySessionSettings(&m_options, CommonPart(*type, &record), &m_pszLoginPrompt,
                                  &m_pszUserId, &m_pszPasswordPrompt, &m_pszPassword);
+        m_nRecentIndex = 0;
+        m_bAddToRecent = !m_strSessionFile.IsEmpty();
+        LoadKeyMap(CommonPart(*type, &record)->keyMap);
     }
-    FreeSessionRecord(type, &record);
+    FreeSessionRecord(*type, &record);
     return read;
 }
 
 // A "user@" in front of the host name becomes the user ID unless the file
-// names one itself.
+// names one itself. An empty host is kept as none.
 void CVexaroDlg::TakeHost(char** host, WORD port, const char* terminalType, char** userSlot)
 {
     m_nPort = port;
     delete[] m_pszHost;
     m_pszHost = SplitUserHost(*host, userSlot);
     *host = NULL;
+    if (m_pszHost && !*m_pszHost) {
+        delete[] m_pszHost;
+        m_pszHost = NULL;
+    }
     lstrcpynA(m_options.terminalType, terminalType, sizeof m_options.terminalType);
 }
 
@@ -149,12 +210,82 @@ char* CVexaroDlg::SplitUserHost(char* address, char** userSlot)
     return host;
 }
 
+void CVexaroDlg::SetUserAndHost(LPCWSTR address)
+{
+    int at = -1;
+    for (int i = 0; address[i]; i++) {
+        if (address[i] == '@')
+            at = i;
+    }
+    if (at > 0) {
+        CString user(address, at);
+        char* userId = WideToMultiByteAlloc(m_options.codePage, user);
+        if (userId) {
+            EnterCriticalSection(&m_csAutoLogin);
+            delete[] m_pszUserId;
+            m_pszUserId = userId;
+            LeaveCriticalSection(&m_csAutoLogin);
+        }
+    }
+    LPCWSTR host = address + at + 1;
+    delete[] m_pszHost;
+    m_pszHost = *host ? WideToMultiByteAlloc(CP_ACP, host) : NULL;
+}
+
+// The window's session form: the command bar and a terminal reset with the
+// session's settings, out of the scroll mode that the end of the last
+// session left. FALSE when the bar could not be built (the window then
+// ends).
+BOOL CVexaroDlg::PrepareSession()
+{
+    CreateMenuBar(0, IDR_SESSION_TOOLBAR);
+    if (!m_pCommandBar)
+        return FALSE;
+    if (m_pTerminal->m_bScrollMode)
+        m_pTerminal->LeaveScrollMode();
+    m_pTerminal->ApplySettings(&m_options);
+    m_pTerminal->FlushInvalidRect(m_hWnd);
+    return TRUE;
+}
+
+void CVexaroDlg::StartTelnetSession()
+{
+    if (!PrepareSession())
+        return;
+    DeleteConnection(m_pTelnet);
+    AUTOLOGIN_PLACES places = AutoLoginPlaces();
+    m_pTelnet = new CTelnetSession(m_hWnd, m_pTerminal, m_options.terminalType,
+                                   (WORD)m_pTerminal->m_nColumns, (WORD)m_pTerminal->m_nRows,
+                                   m_pszHost, m_nPort, &places,
+                                   (m_dwAppMiscOptions & AMO_USE_CONN_MANAGER) != 0);
+    if (!m_pTelnet) {
+        SHShowOutOfMemory(m_hWnd, 0);
+        OnClosed();
+    }
+}
+
+AUTOLOGIN_PLACES CVexaroDlg::AutoLoginPlaces()
+{
+    AUTOLOGIN_PLACES places = {&m_pszLoginPrompt, &m_pszUserId, &m_pszPasswordPrompt,
+                               &m_pszPassword, &m_csAutoLogin};
+    return places;
+}
+
 void CVexaroDlg::FreeAutoLoginStrings()
 {
-    char** texts[] = {&m_pszLoginPrompt, &m_pszUserId, &m_pszPasswordPrompt, &m_pszPassword};
-    for (char** text : texts) {
-        delete[] *text;
-        *text = NULL;
-    }
+    AUTOLOGIN_PLACES places = AutoLoginPlaces();
+    FreeAutoLoginTexts(&places);
+    m_bAutoLoginPending = FALSE;
     m_bConnected = FALSE;
+}
+
+// The session keeps the texts' places: it frees them itself. An SSH
+// session keeps its login name and password.
+void CVexaroDlg::CancelAutoLogin()
+{
+    if (m_pTelnet) {
+        m_pTelnet->CancelAutoLogin();
+        m_pTelnet->FreeAutoLoginStrings();
+    }
+    m_bAutoLoginPending = FALSE;
 }

@@ -38,8 +38,6 @@ void CVexaroDlg::OnPaint()
         PaintIdleLogo(&dc);
 }
 
-void CVexaroDlg::OnScrollMode() {}
-
 void CVexaroDlg::OnSetFocus(CWnd* pOldWnd)
 {
     CDialog::OnSetFocus(pOldWnd);
@@ -71,9 +69,25 @@ void CVexaroDlg::OnSize(UINT nType, int cx, int cy)
         return;
     m_cxWindow = rc.right - rc.left;
     m_cyWindow = rc.bottom - rc.top;
-    m_pTerminal->ResizeToClient();
-    RecalcTerminalSize(m_pTerminal);
+    if (!HasConnection()) {
+        m_pTerminal->ResizeToClient();
+        RecalcTerminalSize(m_pTerminal);
+        m_pTerminal->FlushInvalidRect(m_hWnd);
+        return;
+    }
+    // A session's screen follows the window, and the host hears of it.
+    if (m_pTerminal->m_bScrollMode)
+        OnScrollMode();
+    m_pTerminal->LayoutFromWindow(m_options.virtualScreen, FALSE);
+    m_pTerminal->Lock();
+    if (m_pTerminal->m_nViewTop != m_pTerminal->m_nScreenTop) {
+        m_pTerminal->m_nViewTop = m_pTerminal->m_nScreenTop;
+        m_pTerminal->RenderLines(-1, -1);
+    }
+    m_pTerminal->Unlock();
+    m_pTerminal->KeepCursorVisible();
     m_pTerminal->FlushInvalidRect(m_hWnd);
+    TellPeerTheSize();
 }
 
 void CVexaroDlg::OnTimer(UINT_PTR nIDEvent)

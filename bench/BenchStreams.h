@@ -128,6 +128,21 @@ inline std::string MakeStream(int stream, size_t size)
     return out;
 }
 
+// The shortest of runs timings: the run least disturbed by other load.
+template <typename Feed>
+double BestSeconds(int runs, Feed feed)
+{
+    double best = 0;
+    for (int run = 0; run < runs; run++) {
+        double t = feed();
+        if (t <= 0)
+            return t;
+        if (run == 0 || t < best)
+            best = t;
+    }
+    return best;
+}
+
 inline const StreamInfo* FindStream(const char* name, int* index)
 {
     for (int i = 0; i < kStreamCount; i++) {

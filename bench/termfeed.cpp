@@ -12,12 +12,13 @@
 namespace {
 
 const char kHelp[] =
-    "usage: termfeed [--mib N] [--stream NAME] [--drawing on|off|both]\n"
+    "usage: termfeed [--mib N] [--stream NAME] [--drawing on|off|both] [--repeat N]\n"
     "Feeds N MiB (default 32) of each generated stream to a terminal of\n"
     "80 x 24 cells (built-in 6 x 10 font, 100 scroll-back lines, auto-wrap\n"
     "off) in blocks of 1024 bytes, each block under the terminal's lock and\n"
     "followed by KeepCursorVisible and FlushInvalidRect, and prints\n"
-    "'STREAM DRAWING MB/s' lines (MB = 10^6 bytes).\n"
+    "'STREAM DRAWING MB/s' lines (MB = 10^6 bytes), the best of --repeat\n"
+    "runs (default 1), each on a new terminal.\n"
     "\n"
     "Drawing on: every change is drawn into the back buffer at once, as\n"
     "in the program (glyph blits, line redraws, ScrollDC of the view).\n"
@@ -37,7 +38,7 @@ double FeedSeconds(const std::string& bytes, const bench::StreamInfo& info, bool
     if (info.shiftJis)
         CTermHarness::UseShiftJis(&options);
     CTermHarness h;
-    if (!h.Create(80, 24, options))
+    if (!h.Create(80, 24, options) || !h.term->HasFont() || !h.term->BackBufferDC())
         return -1;
     if (!drawing) {
         delete h.term->m_pBackBuffer;
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
 {
     int mib = 32;
     int only = -1;
+    int repeat = 1;
     bool on = true;
     bool off = true;
     for (int i = 1; i < argc; i++) {
@@ -78,6 +80,9 @@ int main(int argc, char** argv)
         if (!strcmp(option, "--mib")) {
             mib = atoi(value);
             known = mib > 0;
+        } else if (!strcmp(option, "--repeat")) {
+            repeat = atoi(value);
+            known = repeat > 0;
         } else if (!strcmp(option, "--stream")) {
             known = bench::FindStream(value, &only) != nullptr;
         } else if (!strcmp(option, "--drawing")) {
@@ -96,7 +101,9 @@ int main(int argc, char** argv)
             bool drawing = pass == 0;
             if (drawing ? !on : !off)
                 continue;
-            double seconds = FeedSeconds(bytes, bench::kStreams[s], drawing);
+            double seconds = bench::BestSeconds(repeat, [&] {
+                return FeedSeconds(bytes, bench::kStreams[s], drawing);
+            });
             if (seconds <= 0) {
                 fprintf(stderr, "termfeed: cannot set up the terminal\n");
                 return 1;

@@ -54,14 +54,21 @@ double FeedSeconds(const std::string& bytes)
 
 int main(int argc, char** argv)
 {
-    size_t mib = argc > 1 ? (size_t)atoi(argv[1]) : 32;
-    if (mib < 1) {
-        fprintf(stderr, "usage: vtermfeed [MiB per stream, default 32]\n");
+    int mib = argc > 1 ? atoi(argv[1]) : 32;
+    int repeat = argc > 2 ? atoi(argv[2]) : 1;
+    if (mib < 1 || repeat < 1 || argc > 3) {
+        fprintf(stderr, "usage: vtermfeed [MiB per stream, default 32] [runs, best taken, default 1]\n");
         return 2;
     }
     for (int i = 0; i < bench::kStreamCount; i++) {
-        std::string bytes = bench::MakeStream(i, mib << 20);
-        double seconds = FeedSeconds(bench::kStreams[i].shiftJis ? ShiftJisToUtf8(bytes) : bytes);
+        std::string bytes = bench::MakeStream(i, (size_t)mib << 20);
+        std::string fed = bench::kStreams[i].shiftJis ? ShiftJisToUtf8(bytes) : bytes;
+        if (fed.empty()) {
+            fprintf(stderr, "vtermfeed: no CP932 conversion for the %s stream\n",
+                    bench::kStreams[i].name);
+            return 1;
+        }
+        double seconds = bench::BestSeconds(repeat, [&] { return FeedSeconds(fed); });
         printf("%s %.1f\n", bench::kStreams[i].name, (double)bytes.size() / 1e6 / seconds);
     }
     return 0;

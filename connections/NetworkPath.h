@@ -9,6 +9,8 @@ class CNetworkPath
 public:
     explicit CNetworkPath(HWND owner);
     ~CNetworkPath();
+    CNetworkPath(const CNetworkPath&) = delete;
+    CNetworkPath& operator=(const CNetworkPath&) = delete;
 
     // Blocks the calling worker until the path is up (1) or has failed or
     // been cancelled (0). One call per object.

@@ -52,6 +52,8 @@ public:
     // Disconnects and waits for the reader (see WaitForReader); call on the
     // owner's thread.
     ~CTelnetSession();
+    CTelnetSession(const CTelnetSession&) = delete;
+    CTelnetSession& operator=(const CTelnetSession&) = delete;
 
     // User-interface thread. Send doubles 0xFF; SendRaw writes as given.
     void Send(const char* bytes, int length);

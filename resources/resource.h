@@ -6,6 +6,16 @@
 #define IDW_BELL            139     // WAVE: the built-in bell sound
 #define IDB_FONT_8X16       202     // built-in font 1: 224 glyphs of 8 x 16
 
+// Message box and user-input prompt.
+#define IDD_USER_INPUT              183
+#define IDD_MSGBOX                  201
+#define IDR_MSGBOX_OK               203
+#define IDR_MSGBOX_YESNO            211
+#define IDR_MSGBOX_RETRYCANCEL      212
+#define IDC_USER_INPUT_PROMPT       1102
+#define IDC_USER_INPUT_EDIT         1103
+#define IDC_MSGBOX_TEXT             1116
+
 // Main window.
 #define IDD_MAIN                    102
 #define IDS_SOCKETS_INIT_FAILED     103

@@ -142,7 +142,7 @@ void CTermLine::Erase(int mode, int col, int n, CellAttr attr)
 
 // Stores one cell at col, which the caller has made room for; cells between
 // the old end and col read as blanks.
-void CTermLine::StoreCell(BOOL insert, int col, BYTE b, CellAttr attr)
+inline void CTermLine::StoreCell(BOOL insert, int col, BYTE b, CellAttr attr)
 {
     if (insert)
         InsertBlanks(col, 1, attr);

@@ -213,13 +213,6 @@ int CTerminal::LastRow() const
     return m_nRows > 0 ? m_nRows - 1 : 0;
 }
 
-// Without a bitmap in the back buffer there is nothing to draw into: the
-// lines, cursor and view are kept as ever, only the pixel work is skipped.
-BOOL CTerminal::CanDraw() const
-{
-    return m_pBackBuffer && m_pBackBuffer->m_hDC && HasFont();
-}
-
 void CTerminal::Redraw(int first, int last)
 {
     if (CanDraw())
@@ -355,7 +348,8 @@ void CTerminal::EmptyLine(int index)
         line->SetLength(0);
 }
 
-CTermLine* CTerminal::GetLine(int index)
+// GetLine's slow path: a NULL entry or one past the end of the array.
+CTermLine* CTerminal::CreateLine(int index)
 {
     if (index < 0)
         return NULL;
@@ -374,7 +368,7 @@ CTermLine* CTerminal::GetLine(int index)
     return line;
 }
 
-void CTerminal::TrimScrollBack()
+void CTerminal::DropOldestLines()
 {
     int excess = m_lines.count - KeptLines();
     // Lines below the screen (after a shrinking resize) can outnumber the

@@ -2,6 +2,7 @@
 // modes, parser state, palette and the back buffer everything is drawn to.
 #pragma once
 #include "platform/win32.h"
+#include "terminal/BackBuffer.h"
 #include "terminal/TermLine.h"
 
 class CTerminal;
@@ -53,8 +54,18 @@ public:
 
     // Object, screen and scroll-back.
     void ApplySettings(const TERMINAL_OPTIONS* options);
-    CTermLine* GetLine(int index);
-    void TrimScrollBack();
+    // Both run for every printed byte: the common case stays inline.
+    CTermLine* GetLine(int index)
+    {
+        if (index >= 0 && index < m_lines.count && m_lines.data[index] != NULL)
+            return m_lines.data[index];
+        return CreateLine(index);
+    }
+    void TrimScrollBack()
+    {
+        if (m_lines.count > KeptLines())
+            DropOldestLines();
+    }
     void KeepCursorVisible();
     void FlushInvalidRect(HWND hwnd);
     void MoveScreenTop(int newTop);
@@ -95,9 +106,10 @@ public:
     void CreateCursorCaret(HWND hwnd);
     void DestroyCursorCaret(HWND hwnd);
 
-    // Renderer helpers. HasFont is FALSE while no font could be set up (the
-    // cell size is then still 0 and nothing may be laid out).
-    BOOL HasFont() const;
+    // Renderer helpers. HasFont is FALSE when no font at all could be set
+    // up at creation: there is no cell size to lay out with, so the creator
+    // must check it. A later font change that fails keeps the cell size.
+    BOOL HasFont() const { return m_cxCell > 0 && m_cyCell > 0; }
     HDC BackBufferDC() const;
     BOOL UseBitmapFont(int n);
     BOOL UseSystemFont();
@@ -172,7 +184,10 @@ private:
     int VisibleColumns() const;
     int LastColumn() const;
     int LastRow() const;
-    BOOL CanDraw() const;
+    // Without a bitmap in the back buffer there is nothing to draw into:
+    // the lines, cursor and view are kept as ever, only the pixel work is
+    // skipped.
+    BOOL CanDraw() const { return m_pBackBuffer && m_pBackBuffer->m_hDC && HasFont(); }
     void Redraw(int first, int last);
     void AddDirty(int x, int y, int cx, int cy);
     void DirtyWholeClient();
@@ -183,6 +198,8 @@ private:
     BOOL InsertLineEntries(int index, int n);
     void RemoveLines(int index, int n);
     void DeleteAllLines();
+    CTermLine* CreateLine(int index);
+    void DropOldestLines();
     CTermLine* ExistingLine(int index) const;
     void EmptyLine(int index);
     void FollowCursorDown();

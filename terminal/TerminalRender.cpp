@@ -80,11 +80,6 @@ bool DrawAlike(CellAttr a, CellAttr b)
 
 }  // namespace
 
-BOOL CTerminal::HasFont() const
-{
-    return m_cxCell > 0 && m_cyCell > 0;
-}
-
 // GDI calls on a NULL DC fail harmlessly, so a back buffer that could not
 // be made is drawn into as one without a DC.
 HDC CTerminal::BackBufferDC() const
@@ -196,6 +191,11 @@ int CTerminal::NearestPaletteIndex(COLORREF color, int count)
 {
     if (count > kPaletteSize)
         count = kPaletteSize;
+    // Every SGR colour is a palette entry: look for it before measuring.
+    for (int i = 0; i < count; i++) {
+        if (((m_palette[i] ^ color) & 0x00FFFFFF) == 0)
+            return i;
+    }
     int best = 0;
     int bestDistance = -1;
     for (int i = 0; i < count; i++) {

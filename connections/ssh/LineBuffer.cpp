@@ -79,6 +79,11 @@ int CLineBuffer::TakeLine(char* out, int maximum)
     return maximum;
 }
 
+int CLineBuffer::FeedLine(char* out, int maximum, const BYTE* bytes, int count)
+{
+    return Append(bytes, count) ? TakeLine(out, maximum) : -2;
+}
+
 const BYTE* CLineBuffer::Rest(int* length, BOOL* lineFeedPending)
 {
     SkipLineFeedAfterCr();

@@ -14,6 +14,10 @@ public:
     // line is held. A line ends at the first CR or LF; the LF of a CR LF
     // pair is skipped, also when it arrives later.
     int TakeLine(char* out, int maximum);
+    // Keeps the new bytes behind the held ones and takes the first line:
+    // its length, -1 while none is complete, -2 when the bytes could not
+    // be kept. Held bytes are never dropped for new ones.
+    int FeedLine(char* out, int maximum, const BYTE* bytes, int count);
     // FALSE when the bytes could not be kept.
     BOOL Append(const BYTE* bytes, int count);
     void Reset();

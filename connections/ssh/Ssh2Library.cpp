@@ -421,9 +421,15 @@ int Ssh2LibHostBased(Ssh2Lib* lib, const char* user, const char* publicKey,
     return rc;
 }
 
+static const unsigned kChannelWindow = 2 * 1024 * 1024;
+static const unsigned kChannelPacket = 32768;
+
 int Ssh2LibOpenChannel(Ssh2Lib* lib)
 {
-    lib->channel = libssh2_channel_open_ex(lib->session, "session", 7, 65536, 16384, NULL, 0);
+    // A 64 KiB window with 16 KiB packets halves what a loopback server can
+    // send (measured with bench/sshfeed): the server gets room to run ahead.
+    lib->channel = libssh2_channel_open_ex(lib->session, "session", 7, kChannelWindow,
+                                           kChannelPacket, NULL, 0);
     if (!lib->channel)
         return PendingOrFailed(lib);
     libssh2_channel_handle_extended_data2(lib->channel, LIBSSH2_CHANNEL_EXTENDED_DATA_MERGE);

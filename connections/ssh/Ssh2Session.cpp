@@ -8,7 +8,11 @@
 // this long for the socket.
 static const DWORD kUserCallLimit = 5000;
 
-static const int kReadBlock = 1024;
+// Every library read first tries the socket once more, and under Wine a
+// socket call is a round trip to the server: reads are large, while the
+// terminal still gets its data in blocks of kFeedBlock.
+static const int kReadBlock = 65536;
+static const int kFeedBlock = 1024;
 
 CSsh2Session::CSsh2Session()
     : m_hOwner(NULL), m_socket(INVALID_SOCKET), m_pUserSlot(NULL), m_pPasswordSlot(NULL),
@@ -151,7 +155,8 @@ int CSsh2Session::Run(SOCKET socket, CAnsiBuffer* userSlot, CAnsiBuffer* passwor
 // A fault inside the run (the library included) ends this session only.
 void CSsh2Session::RecoverFromFault()
 {
-    if (m_dwLockOwner == GetCurrentThreadId())
+    // The fault may have struck at any depth of the lock.
+    while (m_lock.OwningThread == (HANDLE)(ULONG_PTR)GetCurrentThreadId())
         Unlock();
     Lock();
     m_bClosed = TRUE;
@@ -161,9 +166,12 @@ void CSsh2Session::RecoverFromFault()
     Unlock();
     if (!lib)
         return;
+    // The socket is still open: what the library has left to send may
+    // take a few tries.
     __TRY
     {
-        Ssh2LibFree(lib);
+        for (int tries = 0; tries < 100 && Ssh2LibFree(lib) == SSH2LIB_AGAIN; tries++)
+            Sleep(10);
     }
     __EXCEPT(AnyFault)
     {
@@ -293,7 +301,9 @@ void CSsh2Session::ReadLoop()
         long n = Call([&] { return Ssh2LibRead(m_pLib, buffer, sizeof buffer); });
         if (n <= 0)
             break;
-        m_pfnData(buffer, (int)n, m_pCallbackArg);
+        for (long done = 0; done < n; done += kFeedBlock)
+            m_pfnData(buffer + done, (int)(n - done < kFeedBlock ? n - done : kFeedBlock),
+                      m_pCallbackArg);
     }
 }
 

@@ -229,18 +229,19 @@ BOOL CSshConnection::ExchangeVersions()
     while (!accepted) {
         BYTE data[kLineLimit];
         int n = WaitForSocket(FALSE) ? recv(m_socket, (char*)data, sizeof data, 0) : -1;
-        if (n <= 0 || !m_received.Append(data, n)) {
+        int length = n > 0 ? m_received.FeedLine(line, kLineLimit, data, n) : -2;
+        if (length == -2) {
             CloseSocket();
             return FALSE;
         }
         // Lines before the identification are the server's banner text.
-        while (!accepted && m_received.TakeLine(line, kLineLimit) >= 0) {
-            accepted = ParseVersionLine(line);
-            if (!accepted && ++lines > kMaxBannerLines) {
+        while (length >= 0 && !(accepted = ParseVersionLine(line))) {
+            if (++lines > kMaxBannerLines) {
                 SendSshText(m_hOwner, SSHEV_ERROR, "The server sent no SSH identification.");
                 CloseSocket();
                 return FALSE;
             }
+            length = m_received.TakeLine(line, kLineLimit);
         }
     }
     return SendClientLine();

@@ -30,6 +30,9 @@ struct PassphraseCall
 static int AskPassphrase(char* buffer, int size, int rwflag, void* context)
 {
     PassphraseCall* call = (PassphraseCall*)context;
+    // A reader that tries again after a cancel must not ask the user twice.
+    if (call->cancelled)
+        return 0;
     call->asked = 1;
     int n = call->ask ? call->ask(buffer, size, rwflag, call->userData) : 0;
     if (n <= 0) {
@@ -75,43 +78,6 @@ static bool BodyFillsBlocks(const char* data, size_t length, const char* endLine
     return decoded > 0 && decoded % block == 0;
 }
 
-static SshKeyStatus ReadPem(const char* data, size_t length, const char* label,
-                            PassphraseCall* call, EVP_PKEY** pkey, char* detail)
-{
-    char endLine[96];
-    snprintf(endLine, sizeof endLine, "-----END %s-----", label);
-    if (!Find(data, length, endLine))
-        return SSHKEY_DAMAGED;
-    const EVP_CIPHER* cipher = NULL;
-    const char* dek = Find(data, length, "DEK-Info: ");
-    if (dek) {
-        dek += 10;
-        size_t n = 0;
-        while (dek + n < data + length && dek[n] != ',' && dek[n] > 32)
-            n++;
-        char name[64];
-        SetDetail(name, dek, n);
-        cipher = EVP_get_cipherbyname(name);
-        if (!cipher) {
-            strcpy(detail, name);
-            return SSHKEY_UNSUPPORTED_CIPHER;
-        }
-    }
-    BIO* bio = BIO_new_mem_buf(data, (int)length);
-    if (!bio)
-        return SSHKEY_NO_MEMORY;
-    *pkey = PEM_read_bio_PrivateKey(bio, NULL, AskPassphrase, call);
-    BIO_free(bio);
-    if (*pkey)
-        return SSHKEY_OK;
-    if (call->cancelled)
-        return SSHKEY_CANCELLED;
-    if (call->asked && (!cipher || BodyFillsBlocks(data, length, endLine,
-                                                   EVP_CIPHER_get_block_size(cipher))))
-        return SSHKEY_WRONG_PASSPHRASE;
-    return SSHKEY_DAMAGED;
-}
-
 int DecryptArmouredPrivateKey(unsigned char* data, size_t length, const char* passphrase)
 {
     size_t n = strlen(passphrase);
@@ -155,10 +121,10 @@ static bool SameText(const unsigned char* text, size_t length, const char* what)
     return length == strlen(what) && strncasecmp((const char*)text, what, length) == 0;
 }
 
-// The numbers of an armoured payload, as OpenSSL numbers.
+// Numbers of a key, read from an armoured payload or from a parsed key.
 struct Numbers
 {
-    BIGNUM* n[6];
+    BIGNUM* n[8];
     int count;
 };
 
@@ -193,25 +159,51 @@ static EVP_PKEY* KeyFromParams(const char* name, OSSL_PARAM_BLD* builder)
     return pkey;
 }
 
-// e, d, n, u, then the factors: the fifth number is q, the sixth p. The
-// CRT values are computed here, so only n = p q must hold.
+static bool IsInverseModulo(const BIGNUM* a, const BIGNUM* b, const BIGNUM* m, BN_CTX* bn)
+{
+    BIGNUM* product = BN_new();
+    bool one = product && BN_mod_mul(product, a, b, m, bn) && BN_is_one(product);
+    BN_clear_free(product);
+    return one;
+}
+
+// d mod (f - 1), which must invert e there: so a damaged d, e or factor
+// is refused instead of making a key that only the server finds wrong.
+static bool CrtExponent(BIGNUM* out, const BIGNUM* d, const BIGNUM* e, const BIGNUM* factor,
+                        BN_CTX* bn)
+{
+    BIGNUM* fm1 = BN_new();
+    bool ok = fm1 && !BN_is_zero(factor) && BN_sub(fm1, factor, BN_value_one()) &&
+              !BN_is_zero(fm1) && BN_mod(out, d, fm1, bn) && IsInverseModulo(e, out, fm1, bn);
+    BN_clear_free(fm1);
+    return ok;
+}
+
+// n = p q, and the CRT values, computed rather than read; d must invert e
+// modulo each p - 1, so a damaged number is refused instead of making a
+// key that only the server finds wrong.
+static bool RsaCrt(BIGNUM* dmp1, BIGNUM* dmq1, BIGNUM* iqmp, const BIGNUM* e, const BIGNUM* d,
+                   const BIGNUM* n, const BIGNUM* p, const BIGNUM* q, BN_CTX* bn)
+{
+    BIGNUM* product = BN_new();
+    bool ok = product && BN_mul(product, p, q, bn) && BN_cmp(product, n) == 0 &&
+              CrtExponent(dmp1, d, e, p, bn) && CrtExponent(dmq1, d, e, q, bn) &&
+              BN_mod_inverse(iqmp, q, p, bn);
+    BN_free(product);
+    return ok;
+}
+
+// e, d, n, u, then the factors: the fifth number is q, the sixth p.
 static EVP_PKEY* BuildRsa(const Numbers* numbers, BN_CTX* bn)
 {
     BIGNUM *e = numbers->n[0], *d = numbers->n[1], *n = numbers->n[2];
     BIGNUM *q = numbers->n[4], *p = numbers->n[5];
-    BIGNUM* product = BN_new();
-    BIGNUM* pm1 = BN_new();
-    BIGNUM* qm1 = BN_new();
     BIGNUM* dmp1 = BN_new();
     BIGNUM* dmq1 = BN_new();
     BIGNUM* iqmp = BN_new();
     OSSL_PARAM_BLD* builder = OSSL_PARAM_BLD_new();
     EVP_PKEY* pkey = NULL;
-    if (product && pm1 && qm1 && dmp1 && dmq1 && iqmp && builder && !BN_is_zero(p) &&
-        !BN_is_zero(q) && BN_mul(product, p, q, bn) && BN_cmp(product, n) == 0 &&
-        BN_sub(pm1, p, BN_value_one()) && BN_sub(qm1, q, BN_value_one()) &&
-        BN_mod(dmp1, d, pm1, bn) && BN_mod(dmq1, d, qm1, bn) &&
-        BN_mod_inverse(iqmp, q, p, bn) &&
+    if (dmp1 && dmq1 && iqmp && builder && RsaCrt(dmp1, dmq1, iqmp, e, d, n, p, q, bn) &&
         OSSL_PARAM_BLD_push_BN(builder, OSSL_PKEY_PARAM_RSA_N, n) &&
         OSSL_PARAM_BLD_push_BN(builder, OSSL_PKEY_PARAM_RSA_E, e) &&
         OSSL_PARAM_BLD_push_BN(builder, OSSL_PKEY_PARAM_RSA_D, d) &&
@@ -222,33 +214,144 @@ static EVP_PKEY* BuildRsa(const Numbers* numbers, BN_CTX* bn)
         OSSL_PARAM_BLD_push_BN(builder, OSSL_PKEY_PARAM_RSA_COEFFICIENT1, iqmp))
         pkey = KeyFromParams("RSA", builder);
     OSSL_PARAM_BLD_free(builder);
-    BN_free(product);
-    BN_free(pm1);
-    BN_free(qm1);
     BN_clear_free(dmp1);
     BN_clear_free(dmq1);
     BN_clear_free(iqmp);
     return pkey;
 }
 
-// p, g, q, y, x; y = g^x mod p must hold.
+// q divides p - 1, g has order q and y = g^x mod p: a damaged number fails.
+static bool DsaNumbersAgree(const BIGNUM* p, const BIGNUM* q, const BIGNUM* g,
+                            const BIGNUM* y, const BIGNUM* x, BN_CTX* bn)
+{
+    BIGNUM* pm1 = BN_new();
+    BIGNUM* check = BN_new();
+    bool ok = pm1 && check && !BN_is_zero(p) && !BN_is_zero(q) && !BN_is_zero(g) &&
+              !BN_is_one(g) && BN_sub(pm1, p, BN_value_one()) && BN_mod(check, pm1, q, bn) &&
+              BN_is_zero(check) && BN_mod_exp(check, g, q, p, bn) && BN_is_one(check) &&
+              BN_mod_exp(check, g, x, p, bn) && BN_cmp(check, y) == 0;
+    BN_free(pm1);
+    BN_free(check);
+    return ok;
+}
+
+// p, g, q, y, x.
 static EVP_PKEY* BuildDsa(const Numbers* numbers, BN_CTX* bn)
 {
     BIGNUM *p = numbers->n[0], *g = numbers->n[1], *q = numbers->n[2];
     BIGNUM *y = numbers->n[3], *x = numbers->n[4];
-    BIGNUM* check = BN_new();
     OSSL_PARAM_BLD* builder = OSSL_PARAM_BLD_new();
     EVP_PKEY* pkey = NULL;
-    if (check && builder && !BN_is_zero(p) && BN_mod_exp(check, g, x, p, bn) &&
-        BN_cmp(check, y) == 0 && OSSL_PARAM_BLD_push_BN(builder, OSSL_PKEY_PARAM_FFC_P, p) &&
+    if (builder && DsaNumbersAgree(p, q, g, y, x, bn) &&
+        OSSL_PARAM_BLD_push_BN(builder, OSSL_PKEY_PARAM_FFC_P, p) &&
         OSSL_PARAM_BLD_push_BN(builder, OSSL_PKEY_PARAM_FFC_Q, q) &&
         OSSL_PARAM_BLD_push_BN(builder, OSSL_PKEY_PARAM_FFC_G, g) &&
         OSSL_PARAM_BLD_push_BN(builder, OSSL_PKEY_PARAM_PUB_KEY, y) &&
         OSSL_PARAM_BLD_push_BN(builder, OSSL_PKEY_PARAM_PRIV_KEY, x))
         pkey = KeyFromParams("DSA", builder);
     OSSL_PARAM_BLD_free(builder);
-    BN_free(check);
     return pkey;
+}
+
+// Numbers of a key OpenSSL parsed, by parameter name; false when one is
+// missing.
+static bool KeyNumbers(EVP_PKEY* pkey, const char* const* names, Numbers* numbers)
+{
+    bool all = true;
+    for (int i = 0; i < numbers->count; i++) {
+        numbers->n[i] = NULL;
+        all = EVP_PKEY_get_bn_param(pkey, names[i], &numbers->n[i]) && all;
+    }
+    return all;
+}
+
+// OpenSSL signs with the file's own CRT values: they must be the ones the
+// other numbers give.
+static bool RsaKeyAgrees(EVP_PKEY* pkey, BN_CTX* bn)
+{
+    static const char* const names[] = {
+        OSSL_PKEY_PARAM_RSA_E, OSSL_PKEY_PARAM_RSA_D, OSSL_PKEY_PARAM_RSA_N,
+        OSSL_PKEY_PARAM_RSA_FACTOR1, OSSL_PKEY_PARAM_RSA_FACTOR2,
+        OSSL_PKEY_PARAM_RSA_EXPONENT1, OSSL_PKEY_PARAM_RSA_EXPONENT2,
+        OSSL_PKEY_PARAM_RSA_COEFFICIENT1,
+    };
+    Numbers numbers = { {}, 8 };
+    Numbers crt = { { BN_new(), BN_new(), BN_new() }, 3 };
+    BIGNUM** v = numbers.n;
+    bool ok = KeyNumbers(pkey, names, &numbers) && crt.n[0] && crt.n[1] && crt.n[2] &&
+              RsaCrt(crt.n[0], crt.n[1], crt.n[2], v[0], v[1], v[2], v[3], v[4], bn) &&
+              BN_cmp(crt.n[0], v[5]) == 0 && BN_cmp(crt.n[1], v[6]) == 0 &&
+              BN_cmp(crt.n[2], v[7]) == 0;
+    FreeNumbers(&numbers);
+    FreeNumbers(&crt);
+    return ok;
+}
+
+static bool DsaKeyAgrees(EVP_PKEY* pkey, BN_CTX* bn)
+{
+    static const char* const names[] = { OSSL_PKEY_PARAM_FFC_P, OSSL_PKEY_PARAM_FFC_Q,
+                                         OSSL_PKEY_PARAM_FFC_G, OSSL_PKEY_PARAM_PUB_KEY,
+                                         OSSL_PKEY_PARAM_PRIV_KEY };
+    Numbers numbers = { {}, 5 };
+    BIGNUM** v = numbers.n;
+    bool ok = KeyNumbers(pkey, names, &numbers) &&
+              DsaNumbersAgree(v[0], v[1], v[2], v[3], v[4], bn);
+    FreeNumbers(&numbers);
+    return ok;
+}
+
+// A PEM body damaged inside a number still parses: its numbers must agree.
+// Other key types are judged later, by their type.
+static bool KeyAgrees(EVP_PKEY* pkey)
+{
+    BN_CTX* bn = BN_CTX_new();
+    bool ok = bn && (EVP_PKEY_is_a(pkey, "RSA")   ? RsaKeyAgrees(pkey, bn)
+                     : EVP_PKEY_is_a(pkey, "DSA") ? DsaKeyAgrees(pkey, bn)
+                                                  : true);
+    BN_CTX_free(bn);
+    return ok;
+}
+
+static SshKeyStatus ReadPem(const char* data, size_t length, const char* label,
+                            PassphraseCall* call, EVP_PKEY** pkey, char* detail)
+{
+    char endLine[96];
+    snprintf(endLine, sizeof endLine, "-----END %s-----", label);
+    if (!Find(data, length, endLine))
+        return SSHKEY_DAMAGED;
+    const EVP_CIPHER* cipher = NULL;
+    const char* dek = Find(data, length, "DEK-Info: ");
+    if (dek) {
+        dek += 10;
+        size_t n = 0;
+        while (dek + n < data + length && dek[n] != ',' && dek[n] > 32)
+            n++;
+        char name[64];
+        SetDetail(name, dek, n);
+        cipher = EVP_get_cipherbyname(name);
+        if (!cipher) {
+            strcpy(detail, name);
+            return SSHKEY_UNSUPPORTED_CIPHER;
+        }
+    }
+    BIO* bio = BIO_new_mem_buf(data, (int)length);
+    if (!bio)
+        return SSHKEY_NO_MEMORY;
+    *pkey = PEM_read_bio_PrivateKey(bio, NULL, AskPassphrase, call);
+    BIO_free(bio);
+    if (*pkey && KeyAgrees(*pkey))
+        return SSHKEY_OK;
+    if (*pkey) {
+        EVP_PKEY_free(*pkey);
+        *pkey = NULL;
+        return SSHKEY_DAMAGED;
+    }
+    if (call->cancelled)
+        return SSHKEY_CANCELLED;
+    if (call->asked && (!cipher || BodyFillsBlocks(data, length, endLine,
+                                                   EVP_CIPHER_get_block_size(cipher))))
+        return SSHKEY_WRONG_PASSPHRASE;
+    return SSHKEY_DAMAGED;
 }
 
 static EVP_PKEY* KeyFromPayload(const unsigned char* payload, size_t length, bool rsa)

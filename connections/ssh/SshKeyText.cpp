@@ -81,6 +81,8 @@ ArmourStatus ArmouredTextToBlob(const char* text, size_t length, unsigned char**
         return ARMOUR_NOT_ARMOURED;
     }
     int decoded = Base64DecodeInPlace(body, (int)held);
+    // The text behind the decoded bytes still spells the key's last part.
+    memset(body + decoded, 0, held - (size_t)decoded);
     if (!ended || decoded < 1) {
         memset(body, 0, held);
         free(body);

@@ -3,76 +3,11 @@
 #include "platform/win32.h"
 #include "gtest_wrap.h"
 #include "ui_test.h"
+#include "MainWindowProgram.h"
 #include "MainWindowTestSupport.h"
 #include "resources/resource.h"
 
 namespace {
-
-const DWORD kStartMs = 20000;
-const DWORD kExitMs = 5000;
-
-class CProgram {
-public:
-    CProgram() { ZeroMemory(&m_pi, sizeof m_pi); }
-
-    ~CProgram()
-    {
-        if (m_pi.hProcess && WaitForSingleObject(m_pi.hProcess, 0) == WAIT_TIMEOUT)
-            TerminateProcess(m_pi.hProcess, 1);
-        if (m_pi.hProcess) {
-            CloseHandle(m_pi.hProcess);
-            CloseHandle(m_pi.hThread);
-        }
-    }
-
-    BOOL Start()
-    {
-        WCHAR path[MAX_PATH] = L"Z:";
-        MultiByteToWideChar(CP_UTF8, 0, VEXARO_PROGRAM, -1, path + 2, MAX_PATH - 2);
-        for (WCHAR* p = path; *p; p++) {
-            if (*p == '/')
-                *p = '\\';
-        }
-        WCHAR line[MAX_PATH + 2];
-        wsprintfW(line, L"\"%s\"", path);
-        STARTUPINFOW si = {sizeof si};
-        return CreateProcessW(path, line, NULL, NULL, FALSE, 0, NULL, NULL, &si, &m_pi);
-    }
-
-    BOOL HasEnded(DWORD ms) { return WaitForSingleObject(m_pi.hProcess, ms) == WAIT_OBJECT_0; }
-
-    PROCESS_INFORMATION m_pi;
-};
-
-// The main windows of every running instance.
-int CountMainWindows(HWND* found)
-{
-    struct Count {
-        int n;
-        HWND last;
-        static BOOL CALLBACK Visit(HWND hwnd, LPARAM context)
-        {
-            WCHAR name[64];
-            Count* c = (Count*)context;
-            if (GetClassNameW(hwnd, name, 64) && lstrcmpW(name, VEXARO_MAIN_WINDOW_CLASS) == 0) {
-                c->n++;
-                c->last = hwnd;
-            }
-            return TRUE;
-        }
-    } count = {0, NULL};
-    EnumWindows(Count::Visit, (LPARAM)&count);
-    if (found)
-        *found = count.last;
-    return count.n;
-}
-
-HWND WaitForMainWindow()
-{
-    HWND window = NULL;
-    PumpUntil([&] { return CountMainWindows(&window) > 0 && IsWindowVisible(window); }, kStartMs);
-    return window;
-}
 
 class MainWindowProcessTest : public ::testing::Test {
 protected:
@@ -80,7 +15,9 @@ protected:
     void TearDown() override { ResetMainWindowRegistry(); }
 };
 
-TEST_F(MainWindowProcessTest, StartsWithItsWindowOnTheWorkAreaAndTakesAScreenshot)
+// The window between the navigation bar and the menu bar, each bar as tall
+// as given; the screen is left in the png.
+void ExpectStartOnTheWorkArea(int bar, const char* screenshot)
 {
     CProgram program;
     ASSERT_TRUE(program.Start()) << GetLastError();
@@ -91,15 +28,25 @@ TEST_F(MainWindowProcessTest, StartsWithItsWindowOnTheWorkAreaAndTakesAScreensho
     RECT rc;
     GetWindowRect(window, &rc);
     EXPECT_EQ(0, rc.left);
-    EXPECT_EQ(26, rc.top);
+    EXPECT_EQ(bar, rc.top);
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), rc.right);
-    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN) - 26, rc.bottom);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN) - bar, rc.bottom);
     WCHAR title[32];
     GetWindowTextW(window, title, 32);
     EXPECT_EQ(0, lstrcmpW(L"Vexaro", title));
-    EXPECT_TRUE(RunHost("import", "-window root " VEXARO_SCREENSHOT, true));
+    EXPECT_TRUE(TakeScreenshot(screenshot));
     PostMessageW(window, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(program.HasEnded(kExitMs));
+    EXPECT_TRUE(program.HasEnded(kProgramExitMs));
+}
+
+TEST_F(MainWindowProcessTest, StartsWithItsWindowOnTheWorkAreaAndTakesAScreenshot)
+{
+    ExpectStartOnTheWorkArea(26, VEXARO_SCREENSHOT);
+}
+
+TEST_F(MainWindowProcessTest, HiDpiStartsBetweenTallerBars)
+{
+    ExpectStartOnTheWorkArea(52, VEXARO_SCREENSHOT_HIDPI);
 }
 
 // The second start brings the first to the front and ends.
@@ -113,13 +60,13 @@ TEST_F(MainWindowProcessTest, ASecondStartLeavesOneInstance)
     ASSERT_TRUE(IsIconic(window));
 
     ASSERT_TRUE(second.Start());
-    EXPECT_TRUE(second.HasEnded(kStartMs));
+    EXPECT_TRUE(second.HasEnded(kProgramStartMs));
     EXPECT_EQ(1, CountMainWindows(NULL));
     EXPECT_FALSE(IsIconic(window));
     EXPECT_TRUE(IsWindow(window));
 
     PostMessageW(window, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(first.HasEnded(kExitMs));
+    EXPECT_TRUE(first.HasEnded(kProgramExitMs));
 }
 
 // However it is closed, the program ends with nothing left running.
@@ -149,7 +96,7 @@ TEST_F(MainWindowProcessTest, ClosingTheWindowEndsTheProcess)
             break;
         }
         }
-        EXPECT_TRUE(program.HasEnded(kExitMs)) << way;
+        EXPECT_TRUE(program.HasEnded(kProgramExitMs)) << way;
         DWORD code = STILL_ACTIVE;
         GetExitCodeProcess(program.m_pi.hProcess, &code);
         EXPECT_NE(STILL_ACTIVE, code) << way;

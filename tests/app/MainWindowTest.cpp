@@ -580,6 +580,7 @@ TEST_F(CommandLineTest, ABadPathOrFileShowsTheOpeningFailedBox)
         folder + L"\\missing.Vexaro",
         L"\"" + good + L"\"",
         WriteFile(L"seven.Vexaro", "7\r\nhost\r\n23\r\nvt100\r\n"),
+        WriteFile(L"word.Vexaro", (std::string("telnet") + (kTelnetFile + 1)).c_str()),
         WriteFile(L"short.Vexaro", "0\r\nhost\r\n"),
         WriteFile(L"empty.Vexaro", ""),
     };
@@ -606,7 +607,7 @@ TEST_F(CommandLineTest, ATelnetFileLeavesItsSettingsInTheWindow)
     EXPECT_FALSE(window.m_options.addLf);
     EXPECT_TRUE(window.m_options.autoWrap);
     EXPECT_TRUE(window.m_strSessionFile.IsEmpty());
-    EXPECT_EQ(0, window.m_nKeyMapKind);
+    EXPECT_EQ(KEYMAP_VT100, window.m_nKeyMapKind);
 }
 
 TEST_F(CommandLineTest, ASerialFileLeavesItsFlagsAndLoginTexts)
@@ -632,7 +633,7 @@ char* NewText(const char* text)
     return copy;
 }
 
-TEST(SplitUserHostTest, TheUserBeforeTheLastAtGoesToAnEmptySlot)
+TEST(SessionAddressTest, SplitUserHostGivesTheUserBeforeTheLastAtToAnEmptySlot)
 {
     struct {
         const char* address;
@@ -656,6 +657,51 @@ TEST(SplitUserHostTest, TheUserBeforeTheLastAtGoesToAnEmptySlot)
         delete[] host;
         delete[] slot;
     }
+}
+
+// A dialog's address: the host after the last "@", a user before it
+// replaces the user ID; nothing after it leaves no host.
+TEST(SessionAddressTest, SetUserAndHostSplitsAtTheLastAt)
+{
+    struct {
+        LPCWSTR address;
+        const char* host;
+        const char* user;
+    } cases[] = {
+        {L"alice@host", "host", "alice"}, {L"a@b@host", "host", "a@b"},
+        {L"@host", "host", "kept"},       {L"alice@", NULL, "alice"},
+        {L"host", "host", "kept"},
+    };
+    for (const auto& c : cases) {
+        CVexaroDlg dlg;
+        dlg.m_options.codePage = 1252;
+        dlg.m_pszUserId = NewText("kept");
+        dlg.SetUserAndHost(c.address);
+        EXPECT_STREQ(c.host, dlg.m_pszHost) << c.host;
+        EXPECT_STREQ(c.user, dlg.m_pszUserId) << c.user;
+        dlg.FreeAutoLoginStrings();
+        delete[] dlg.m_pszHost;
+    }
+}
+
+TEST(SessionAddressTest, ReadSessionFileTypeGivesTheFirstLineOrMinusOne)
+{
+    WCHAR folder[MAX_PATH], path[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    GetTempFileNameW(folder, L"vxt", 0, path);
+    struct {
+        const char* text;
+        int type;
+    } cases[] = {{"3\r\nhost\r\n", 3}, {"0\r\n", 0}, {"7\r\n", 7}, {"x\r\n", -1}, {"", -1}};
+    for (const auto& c : cases) {
+        HANDLE f = CreateFileW(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+        DWORD written;
+        ::WriteFile(f, c.text, lstrlenA(c.text), &written, NULL);
+        CloseHandle(f);
+        EXPECT_EQ(c.type, CVexaroDlg::ReadSessionFileType(path)) << c.text;
+    }
+    DeleteFileW(path);
+    EXPECT_EQ(-1, CVexaroDlg::ReadSessionFileType(path));
 }
 
 // --- a high-resolution screen -----------------------------------------------

@@ -5,12 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <arpa/inet.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -106,40 +103,6 @@ void StopHostCommand(int pid)
         kill(pid, SIGKILL);
         WaitFor(pid, 5000);
     }
-}
-
-int FreeLoopbackPort()
-{
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = -1;
-    if (s >= 0 && bind(s, (sockaddr*)&address, sizeof address) == 0 &&
-        getsockname(s, (sockaddr*)&address, &size) == 0)
-        port = ntohs(address.sin_port);
-    if (s >= 0)
-        close(s);
-    return port;
-}
-
-bool WaitForLoopbackPort(int port, int timeoutMs)
-{
-    for (int waited = 0; waited < timeoutMs; waited += 50) {
-        int s = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_port = htons((unsigned short)port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bool up = s >= 0 && connect(s, (sockaddr*)&address, sizeof address) == 0;
-        if (s >= 0)
-            close(s);
-        if (up)
-            return true;
-        usleep(50000);
-    }
-    return false;
 }
 
 std::string MakeHostTempDir(const char* prefix)

@@ -15,9 +15,6 @@ int StartHostCommand(const std::string& command, const std::string& logPath);
 void StopHostCommand(int pid);
 bool HostProcessAlive(int pid);
 
-int FreeLoopbackPort();
-bool WaitForLoopbackPort(int port, int timeoutMs);
-
 // A new folder under /tmp, mode 0755.
 std::string MakeHostTempDir(const char* prefix);
 void RemoveHostTree(const std::string& path);

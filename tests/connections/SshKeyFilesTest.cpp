@@ -1,11 +1,14 @@
 #include "platform/win32.h"
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include "gtest_wrap.h"
 #include "SshHostTools.h"
+#include "SshTestKeys.h"
 #include "connections/ssh/SshKeyCrypto.h"
 #include "connections/ssh/SshKeyText.h"
+#include "connections/ssh/SshText.h"
 
 namespace {
 
@@ -82,6 +85,7 @@ const GoodKeyCase kGoodKeys[] = {
     {"rsa_pem_enc", "", "ssh-rsa"},     // "" stands for "secret phrase"
     {"dsa_pem", NULL, "ssh-dss"},
     {"dsa_pem_enc", "", "ssh-dss"},
+    {"rsa_pkcs8_enc", "", "ssh-rsa"},
     {"rsa_des", "pass_short", "ssh-rsa"},
     {"rsa_com", NULL, "ssh-rsa"},
     {"rsa_com_short", "pass_short", "ssh-rsa"},
@@ -96,6 +100,7 @@ const GoodKeyCase kGoodKeys[] = {
     {"e17_com", "pass_short", "ssh-rsa"},
     {"e35_com", "pass_short", "ssh-rsa"},
     {"e65537_com", "pass_short", "ssh-rsa"},
+    {"e4294967297_com", "pass_short", "ssh-rsa"},
 };
 
 TEST_F(KeyFiles, EveryKindDecodesToTheSameKey)
@@ -113,6 +118,7 @@ TEST_F(KeyFiles, EveryKindDecodesToTheSameKey)
         EXPECT_EQ(prompter.asked, c.passphraseFile ? 1 : 0) << c.file;
         EXPECT_EQ(PublicKeyOf(key, c.file), KeyPart(FileText(std::string(c.file) + ".ref")))
             << c.file;
+        EXPECT_TRUE(LibraryReadsPrivateKey(key.pem, key.pemLength, c.type)) << c.file;
         SshFreePrivateKey(&key);
         EXPECT_EQ(key.pem, nullptr);
     }
@@ -128,6 +134,7 @@ struct BadKeyCase {
 const BadKeyCase kBadKeys[] = {
     {"rsa_pem_enc", "wrong phrase", SSHKEY_WRONG_PASSPHRASE, ""},
     {"dsa_pem_enc", "wrong phrase", SSHKEY_WRONG_PASSPHRASE, ""},
+    {"rsa_pkcs8_enc", "wrong phrase", SSHKEY_WRONG_PASSPHRASE, ""},
     {"rsa_des", "wrong phrase", SSHKEY_WRONG_PASSPHRASE, ""},
     {"rsa_com_short", "wrong phrase", SSHKEY_WRONG_PASSPHRASE, ""},
     {"dsa_com_short", "wrong phrase", SSHKEY_WRONG_PASSPHRASE, ""},
@@ -137,6 +144,7 @@ const BadKeyCase kBadKeys[] = {
     {"rsa_com_cut", "short pass", SSHKEY_DAMAGED, ""},
     {"rsa_pem_cut", "secret phrase", SSHKEY_DAMAGED, ""},
     {"rsa_com_flipped", NULL, SSHKEY_DAMAGED, ""},
+    {"rsa_com_large", NULL, SSHKEY_DAMAGED, ""},
     {"rsa_pem_foo", "secret phrase", SSHKEY_UNSUPPORTED_CIPHER, "FOO-128-CBC"},
     {"rsa_com_idea", "short pass", SSHKEY_UNSUPPORTED_CIPHER, "idea-cbc"},
     {"rsa_pub_armoured", NULL, SSHKEY_PUBLIC_KEY, ""},
@@ -169,6 +177,96 @@ TEST_F(KeyFiles, CutAtEveryLengthNeverCrashes)
         SshPrivateKey key;
         EXPECT_NE(SshReadPrivateKey(data.data(), n, AnswerPassphrase, &prompter, &key), SSHKEY_OK);
         SshFreePrivateKey(&key);
+    }
+}
+
+std::string Base64Lines(const std::string& bytes, size_t width)
+{
+    std::string text(4 * ((bytes.size() + 2) / 3) + 1, 0);
+    int n = Base64Encode(&text[0], (int)text.size(), (const unsigned char*)bytes.data(),
+                         (int)bytes.size());
+    std::string lines;
+    for (int i = 0; i < n; i += (int)width)
+        lines += text.substr(i, std::min((int)width, n - i)) + "\n";
+    return lines;
+}
+
+std::string ArmouredBlob(const std::string& file)
+{
+    std::string text = FileText(file);
+    unsigned char* blob = NULL;
+    size_t length = 0;
+    int isPrivate = 0;
+    if (ArmouredTextToBlob(text.data(), text.size(), &blob, &length, &isPrivate) != ARMOUR_OK)
+        return std::string();
+    std::string bytes((const char*)blob, length);
+    free(blob);
+    return bytes;
+}
+
+std::string PemBody(const std::string& file)
+{
+    std::string text = FileText(file);
+    size_t start = text.find('\n') + 1;
+    size_t end = text.find("-----END");
+    std::string body = text.substr(start, end - start);
+    int n = Base64DecodeInPlace(&body[0], (int)body.size());
+    return body.substr(0, n);
+}
+
+struct FramedKey {
+    const char* file;
+    std::string (*body)(const std::string& file);
+    const char* begin;
+    const char* end;
+    size_t width;
+};
+
+const FramedKey kFramedKeys[] = {
+    {"rsa_com", ArmouredBlob, "---- BEGIN SSH2 ENCRYPTED PRIVATE KEY ----\n",
+     "---- END SSH2 ENCRYPTED PRIVATE KEY ----\n", 70},
+    {"dsa_com", ArmouredBlob, "---- BEGIN SSH2 ENCRYPTED PRIVATE KEY ----\n",
+     "---- END SSH2 ENCRYPTED PRIVATE KEY ----\n", 70},
+    {"rsa_pem", PemBody, "-----BEGIN RSA PRIVATE KEY-----\n", "-----END RSA PRIVATE KEY-----\n",
+     64},
+    {"dsa_pem", PemBody, "-----BEGIN DSA PRIVATE KEY-----\n", "-----END DSA PRIVATE KEY-----\n",
+     64},
+};
+
+// Every byte of an unencrypted key changed in turn (lengths, bit counts,
+// names and numbers alike): the reader refuses the key or, where the byte
+// is not used, gives a key of the very same numbers; it never hands on a
+// damaged one.
+TEST_F(KeyFiles, EveryChangedByteIsRefusedOrHarmless)
+{
+    for (const FramedKey& k : kFramedKeys) {
+        std::string original = k.body(k.file);
+        ASSERT_FALSE(original.empty()) << k.file;
+        std::string framed = k.begin + Base64Lines(original, k.width) + k.end;
+        SshPrivateKey key;
+        ASSERT_EQ(SshReadPrivateKey(framed.data(), framed.size(), NULL, NULL, &key), SSHKEY_OK)
+            << k.file;
+        std::string expected = KeyNumbersOfPem(key.pem, key.pemLength);
+        ASSERT_FALSE(expected.empty()) << k.file;
+        SshFreePrivateKey(&key);
+        int refused = 0;
+        for (size_t i = 0; i < original.size(); i++) {
+            for (unsigned char flip : { 0x01, 0x80 }) {
+                std::string changed = original;
+                changed[i] ^= flip;
+                framed = k.begin + Base64Lines(changed, k.width) + k.end;
+                if (SshReadPrivateKey(framed.data(), framed.size(), NULL, NULL, &key) ==
+                    SSHKEY_OK)
+                    EXPECT_EQ(KeyNumbersOfPem(key.pem, key.pemLength), expected)
+                        << k.file << " byte " << i;
+                else
+                    refused++;
+                EXPECT_EQ(key.pem == nullptr, key.pemLength == 0);
+                SshFreePrivateKey(&key);
+            }
+        }
+        // The numbers make up most of a key.
+        EXPECT_GT(refused, (int)original.size()) << k.file;
     }
 }
 

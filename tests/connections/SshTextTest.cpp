@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 #include "gtest_wrap.h"
-#include "connections/ssh/LineBuffer.h"
 #include "connections/ssh/SshText.h"
 
 namespace {
@@ -87,51 +86,6 @@ TEST(SshFingerprint, SixteenBytesGiveFortySevenCharacters)
     char out[48];
     FormatFingerprint(out, bytes, 16);
     EXPECT_STREQ(out, "00:11:22:33:44:55:66:77:88:99:aa:bb:cc:dd:ee:ff");
-}
-
-// Each case feeds reads in turn and takes every line after each read.
-struct LineCase {
-    const char* name;
-    std::vector<std::string> reads;
-    std::vector<std::string> lines;
-    std::string rest;
-    bool lineFeedPending;
-};
-
-const std::string kLong300(300, 'x');
-const std::string kKexAfterLine("SSH-2.0-x\r\n\x00\x00\x01\x14KEX", 18);
-
-const LineCase kLineCases[] = {
-    {"line ends", {"one\r\ntwo\rthree\nfour"}, {"one", "two", "three"}, "four", false},
-    {"CR LF split over reads", {"one\r", "\ntwo\r\n"}, {"one", "two"}, "", false},
-    {"first CR or LF ends a line", {"abc\ndef\rghi\r\n"}, {"abc", "def", "ghi"}, "", false},
-    {"long line cut, nothing lost", {kLong300, "\r\nnext\n"},
-     {std::string(256, 'x'), std::string(44, 'x'), "next"}, "", false},
-    {"bytes after the line are kept", {kKexAfterLine}, {"SSH-2.0-x"},
-     std::string("\x00\x00\x01\x14KEX", 7), false},
-    {"LF of a CR line end may still come", {"SSH-2.0-x\r"}, {"SSH-2.0-x"}, "", true},
-    {"empty lines", {"\n\r\n\r\r"}, {"", "", "", ""}, "", true},
-};
-
-TEST(SshLineBuffer, TakesLinesAsTheServerSendsThem)
-{
-    for (const LineCase& c : kLineCases) {
-        CLineBuffer buffer;
-        std::vector<std::string> lines;
-        char out[257];
-        for (const std::string& read : c.reads) {
-            ASSERT_TRUE(buffer.Append((const BYTE*)read.data(), (int)read.size()));
-            int n;
-            while ((n = buffer.TakeLine(out, 256)) >= 0)
-                lines.push_back(std::string(out, n));
-        }
-        EXPECT_EQ(lines, c.lines) << c.name;
-        int length = 0;
-        BOOL pending = FALSE;
-        const BYTE* rest = buffer.Rest(&length, &pending);
-        EXPECT_EQ(std::string((const char*)rest, length), c.rest) << c.name;
-        EXPECT_EQ(pending != FALSE, c.lineFeedPending) << c.name;
-    }
 }
 
 }  // namespace

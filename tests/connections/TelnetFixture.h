@@ -8,7 +8,7 @@
 #include <vector>
 #include "gtest_wrap.h"
 #include "AutoLoginTexts.h"
-#include "TestPeer.h"
+#include "TelnetPeer.h"
 #include "Watchdog.h"
 #include "connections/TelnetSession.h"
 #include "terminal/Terminal.h"
@@ -47,7 +47,7 @@ protected:
     // The screen rows, trailing blanks and empty last rows cut, joined by LF.
     std::string Screen() const;
 
-    CTestPeer peer;
+    CTelnetPeer peer;
     HWND owner = NULL;
     CTerminal* terminal = nullptr;
     CTelnetSession* session = nullptr;

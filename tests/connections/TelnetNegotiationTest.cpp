@@ -1,6 +1,7 @@
 // The Telnet command stream against a scripted peer: what the client
 // answers on the wire and what reaches the terminal.
 #include "platform/win32.h"
+#include <ostream>
 #include <string>
 #include <vector>
 #include "TelnetFixture.h"
@@ -19,6 +20,18 @@ struct WireCase {
 
 const std::string kTerminalTypeIs = "fffa1800" + ToHex("vt100") + "fff0";
 const std::string kSize80x24 = "fffa1f00500018fff0";
+
+template <class Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& info)
+{
+    return info.param.name;
+}
+
+// A failing row is named, not dumped as bytes.
+void PrintTo(const WireCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 std::string Repeat(const std::string& s, int n)
 {
@@ -40,6 +53,12 @@ const WireCase kWireCases[] = {
       "send:fffd00fffd00fffe00fffe00 expect:3 quiet:300", "fffb00", "", 0 },
     { "EchoIsRequestedOncePerOffer",
       "send:fffb01fffb01fffc01fffb01 expect:6 quiet:300", "fffd01fffd01", "", 0 },
+    { "DontEchoForgetsTheRequestToo",
+      "send:fffb01fffe01fffb01 expect:6 quiet:300", "fffd01fffd01", "", 0 },
+    { "WontTerminalTypeLetsTheNextDoBeAnswered",
+      "send:fffd18fffc18fffd18 expect:6 quiet:300", "fffb18fffb18", "", 0 },
+    { "DontTerminalTypeLetsTheNextDoBeAnswered",
+      "send:fffd18fffe18fffd18 expect:6 quiet:300", "fffb18fffb18", "", 0 },
     { "EchoAndGoAheadAnswers",
       "send:fffd01fffb03fffd03 expect:9 quiet:300", "fffc01fffd03fffb03", "", 0 },
     { "OtherOptionsAreRefusedOrIgnored",
@@ -90,9 +109,7 @@ TEST_P(TelnetWireTest, AnswersOnTheWireAndFeedsTheTerminal)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, TelnetWireTest, ::testing::ValuesIn(kWireCases),
-                         [](const ::testing::TestParamInfo<WireCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         CaseName<WireCase>);
 
 TEST(TelnetWindowSize, SizesAreSixteenBitsWithEveryFFDoubled)
 {
@@ -138,34 +155,56 @@ TEST_F(TelnetTest, SendDoublesFFAndSendRawWritesAsGiven)
     EXPECT_EQ(ToHex(PeerRecord()), "61ffff62ffffffff" "fff1");
 }
 
-// The host answers the client's own request: nothing more is said, and a
-// restore with nothing changed by the host leaves the answers in place.
-TEST_F(TelnetTest, BinaryModeForATransfer)
+struct BinaryCase {
+    const char* name;
+    std::string steps;          // the peer's steps
+    const char* shownBefore;    // shown before EnterBinaryMode ("": once connected)
+    const char* shownAfter;     // shown before the restores
+    std::vector<BOOL> restores; // the RestoreBinaryMode calls, in order
+    std::string wire;           // what the client sends, in hex
+};
+
+const BinaryCase kBinaryCases[] = {
+    // The host answers the client's own requests: nothing more is said, and
+    // a restore with nothing changed by the host leaves the answers in place.
+    { "HostAnswersBothRequests", "expect:6 send:fffd00fffb004f4b expect:12 quiet:300", "", "OK",
+      { TRUE, FALSE }, "fffb00fffd00" "fffc00fffe00" },
+    // The host turned the client's BINARY on before the transfer: after it
+    // the client asks for that state again.
+    { "HostHadTurnedTheClientsSideOn",
+      "send:fffd0041 expect:3 expect:9 send:fffb0042 expect:12 quiet:300", "A", "AB", { TRUE },
+      "fffb00" "fffb00fffd00" "fffb00" },
+    // The host turns its own side off during the transfer: it was off
+    // before, so the restore says DONT.
+    { "HostTurnsItsSideOffDuringTheTransfer",
+      "expect:6 send:fffd00fffb00fffc004f4b expect:9 quiet:300", "", "OK", { TRUE },
+      "fffb00fffd00" "fffe00" },
+};
+
+void PrintTo(const BinaryCase& c, std::ostream* os)
 {
-    StartScriptedPeer("127.0.0.1", "expect:6 send:fffd00fffb004f4b expect:12 quiet:300");
-    StartSession("127.0.0.1", peer.port);
-    ASSERT_TRUE(WaitForStatus(SESTAT_CONNECTED));
-    session->EnterBinaryMode();
-    ASSERT_TRUE(WaitForScreen("OK"));
-    session->RestoreBinaryMode(TRUE);
-    session->RestoreBinaryMode(FALSE);
-    ASSERT_TRUE(WaitForStatus(SESTAT_CLOSED));
-    EXPECT_EQ(ToHex(PeerRecord()), "fffb00fffd00" "fffc00fffe00");
+    *os << c.name;
 }
 
-// The host turned the client's BINARY on before the transfer: after it the
-// client asks for that state again.
-TEST_F(TelnetTest, BinaryModeRestoresWhatTheHostChanged)
+class TelnetBinaryTest : public TelnetTest, public ::testing::WithParamInterface<BinaryCase>
 {
-    StartScriptedPeer("127.0.0.1",
-                      "send:fffd0041 expect:3 expect:9 send:fffb0042 expect:12 quiet:300");
+};
+
+TEST_P(TelnetBinaryTest, BinaryModeForATransfer)
+{
+    const BinaryCase& c = GetParam();
+    StartScriptedPeer("127.0.0.1", c.steps);
     StartSession("127.0.0.1", peer.port);
-    ASSERT_TRUE(WaitForScreen("A"));
+    ASSERT_TRUE(*c.shownBefore ? WaitForScreen(c.shownBefore) : WaitForStatus(SESTAT_CONNECTED));
     session->EnterBinaryMode();
-    ASSERT_TRUE(WaitForScreen("AB"));
-    session->RestoreBinaryMode(TRUE);
+    ASSERT_TRUE(WaitForScreen(c.shownAfter));
+    for (BOOL restore : c.restores)
+        session->RestoreBinaryMode(restore);
     ASSERT_TRUE(WaitForStatus(SESTAT_CLOSED));
-    EXPECT_EQ(ToHex(PeerRecord()), "fffb00" "fffb00fffd00" "fffb00");
+    EXPECT_EQ(ToHex(PeerRecord()), c.wire);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, TelnetBinaryTest, ::testing::ValuesIn(kBinaryCases),
+                         CaseName<BinaryCase>);
 
 }  // namespace

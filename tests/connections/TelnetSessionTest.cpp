@@ -91,6 +91,33 @@ TEST_F(TelnetTest, ReportsEachWayASessionEnds)
     }
 }
 
+// The byte handler runs on the thread that feeds the terminal.
+DWORD g_feedThread;
+int g_feedPriority;
+TermByteHandler g_groundHandler;
+
+void RecordFeedingThread(CTerminal* t, BYTE b)
+{
+    g_feedThread = GetCurrentThreadId();
+    g_feedPriority = GetThreadPriority(GetCurrentThread());
+    g_groundHandler(t, b);
+}
+
+TEST_F(TelnetTest, TheReaderFeedsAtTheHighestPriority)
+{
+    g_feedThread = 0;
+    g_feedPriority = THREAD_PRIORITY_ERROR_RETURN;
+    g_groundHandler = terminal->m_pfnByteHandler;
+    terminal->m_pfnByteHandler = RecordFeedingThread;
+    StartScriptedPeer("127.0.0.1", "send:41 quiet:300");
+    StartSession("127.0.0.1", peer.port);
+    ASSERT_TRUE(WaitForStatus(SESTAT_CLOSED));
+    EXPECT_EQ(Screen(), "A");
+    EXPECT_NE(g_feedThread, 0u);
+    EXPECT_NE(g_feedThread, GetCurrentThreadId());
+    EXPECT_EQ(g_feedPriority, THREAD_PRIORITY_HIGHEST);
+}
+
 // The reader waits in its synchronous "connecting" while this thread
 // deletes the session: the delete serves that status and the failure that
 // follows, or the two threads wait for each other for ever.

@@ -3,6 +3,7 @@
 #pragma once
 #include "platform/win32.h"
 #include "platform/mfc/ClassLib.h"
+#include "ui_test.h"
 #include <string>
 
 // Wide text as UTF-8, for readable comparisons in failure messages.
@@ -22,22 +23,10 @@ inline std::string Utf8(LPCWSTR text)
 template <class Done>
 bool PumpWalking(Done done, DWORD timeoutMs = 3000)
 {
-    DWORD start = GetTickCount();
-    for (;;) {
-        MSG msg;
-        while (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
-            if (!CWnd::WalkPreTranslateTree(NULL, &msg)) {
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-            }
-        }
-        if (done())
-            return true;
-        DWORD elapsed = GetTickCount() - start;
-        if (elapsed >= timeoutMs)
-            return false;
-        MsgWaitForMultipleObjects(0, NULL, FALSE, 20, QS_ALLINPUT);
-    }
+    return PumpDispatching(done, timeoutMs, [](MSG& msg) {
+        if (!CWnd::WalkPreTranslateTree(NULL, &msg))
+            DispatchPlain(msg);
+    });
 }
 
 // While it lives, answers every system message box of this thread with OK

@@ -4,17 +4,16 @@
 #include "platform/win32.h"
 #include <algorithm>
 
-// Dispatches messages until done() holds or the time is up; returns done().
-template <class Done>
-bool PumpUntil(Done done, DWORD timeoutMs)
+// Hands every queued message to dispatch(msg) until done() holds or the
+// time is up; returns done().
+template <class Done, class Dispatch>
+bool PumpDispatching(Done done, DWORD timeoutMs, Dispatch dispatch)
 {
     DWORD start = GetTickCount();
     for (;;) {
         MSG msg;
-        while (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
+        while (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE))
+            dispatch(msg);
         if (done())
             return true;
         DWORD elapsed = GetTickCount() - start;
@@ -23,6 +22,19 @@ bool PumpUntil(Done done, DWORD timeoutMs)
         MsgWaitForMultipleObjects(0, NULL, FALSE, std::min<DWORD>(50, timeoutMs - elapsed),
                                   QS_ALLINPUT);
     }
+}
+
+inline void DispatchPlain(MSG& msg)
+{
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+}
+
+// Dispatches messages until done() holds or the time is up; returns done().
+template <class Done>
+bool PumpUntil(Done done, DWORD timeoutMs)
+{
+    return PumpDispatching(done, timeoutMs, DispatchPlain);
 }
 
 inline void PumpFor(DWORD ms)

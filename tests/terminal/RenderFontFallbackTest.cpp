@@ -40,6 +40,22 @@ TEST_F(RenderFontFallbackTest, SystemFontThatCannotBeMadeFallsBackToBuiltInFontZ
     EXPECT_EQ(m_term->m_cyCell, 10);
 }
 
+// Made where no system font can be had (an owner of no size gives a back
+// buffer without a DC): the terminal is created with built-in font 0.
+TEST(RenderFontFallbackCreation, SystemFontThatCannotBeMadeGivesBuiltInFontZero)
+{
+    CTermHarness harness;
+    ASSERT_TRUE(harness.Create(0, 0, SystemFontOptions(L"Liberation Mono")));
+    CTerminal* term = harness.term;
+    ASSERT_EQ(term->m_pBackBuffer->m_hDC, nullptr);
+    EXPECT_TRUE(term->HasFont());
+    EXPECT_EQ(term->m_hFont, nullptr);
+    ASSERT_NE(term->m_pBitmapFont, nullptr);
+    EXPECT_EQ(term->m_pBitmapFont->m_info.resourceId, 131u);
+    EXPECT_EQ(term->m_cxCell, 6);
+    EXPECT_EQ(term->m_cyCell, 10);
+}
+
 TEST_F(RenderFontFallbackTest, BuiltInFontNeedsNoSystemFont)
 {
     Open(RenderOptions(2));

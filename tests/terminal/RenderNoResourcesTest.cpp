@@ -44,19 +44,33 @@ TEST_F(RenderTerminalTest, NoFontAtAllFailsOnceAndKeepsTheCellSize)
     EXPECT_EQ(m_term->m_cyCell, cy);
 }
 
-// Neither the built-in font nor (in a back buffer without a DC) a system
-// font: the terminal is left without a cell size, which its creator must
-// check with HasFont, and it draws nothing rather than dividing by zero.
+// Neither a built-in font nor (in a back buffer without a DC) a system
+// font, whichever the record names: each fallback is tried once and the
+// terminal is left without a cell size, which its creator checks with
+// HasFont; until then it takes bytes and draws nothing rather than
+// dividing by zero.
 TEST(RenderNoResources, TerminalWithoutAnyFontSaysSo)
 {
-    CTermHarness harness;
-    ASSERT_TRUE(harness.Create(0, 0, RenderOptions(1)));
-    EXPECT_FALSE(harness.term->HasFont());
-    EXPECT_EQ(harness.term->m_cxCell, 0);
-    EXPECT_EQ(harness.term->m_cyCell, 0);
-    harness.Feed(std::string("text\r\n\x1b[5mblink\x1b(0q"));
-    harness.term->RenderLines(-1, -1);
-    EXPECT_FALSE(harness.term->HasFont());
+    const int fontNumbers[] = { 0, 1, 2 };
+    for (int fontNumber : fontNumbers) {
+        SCOPED_TRACE(fontNumber);
+        CTermHarness harness;
+        ASSERT_TRUE(harness.Create(0, 0, fontNumber ? RenderOptions(fontNumber)
+                                                    : SystemFontOptions(L"Liberation Mono")));
+        CTerminal* term = harness.term;
+        EXPECT_FALSE(term->HasFont());
+        EXPECT_EQ(term->m_cxCell, 0);
+        EXPECT_EQ(term->m_cyCell, 0);
+        EXPECT_EQ(term->m_pBitmapFont, nullptr);
+        EXPECT_EQ(term->m_hFont, nullptr);
+        EXPECT_EQ(term->m_nColumns, 0);
+        EXPECT_EQ(term->m_nRows, 0);
+        harness.Feed(std::string("text\r\n\x1b[5mblink\x1b(0q\x1b[2J\x1b[10;10H\x1b[3L"));
+        term->RenderLines(-1, -1);
+        term->KeepCursorVisible();
+        EXPECT_FALSE(term->PanView(4));
+        EXPECT_FALSE(term->HasFont());
+    }
 }
 
 TEST_F(RenderTerminalTest, MissingLineDrawingStripDrawsNothing)

@@ -356,6 +356,13 @@ TEST(Parser, DoubleBytePairs)
     h.Feed("\x88\r");
     EXPECT_EQ(h.Row(1), "\x88\x9f" "a\x88");
     EXPECT_EQ(h.Attr(1, 3), 0u);
+    // Any byte of 0x80 or more leads, even one the code page takes alone
+    // (0xB1 is a half-width katakana in 932).
+    h.Feed("\n\xb1\xb2");
+    EXPECT_EQ(h.Row(2), "\xb1\xb2");
+    EXPECT_EQ(h.Attr(2, 0), ATTR_LEAD_BYTE);
+    EXPECT_EQ(h.Attr(2, 1), 0u);
+    EXPECT_EQ(h.CursorColumn(), 2);
 }
 
 TEST(Parser, ColumnCountsOverflowNothingWithAutoWrapOff)

@@ -123,7 +123,8 @@ int main(int argc, char** argv)
     CTerminal* eightBySixteen = NULL;
     HWND first = CreateShowcase(instance, 0, 0, 120, &sixByTen);
     HWND second = CreateShowcase(instance, 1, 130, 200, &eightBySixteen);
-    if (first == NULL || second == NULL || sixByTen == NULL || eightBySixteen == NULL)
+    if (first == NULL || second == NULL || sixByTen == NULL || eightBySixteen == NULL
+        || !sixByTen->HasFont() || !eightBySixteen->HasFont())
         return 1;
     int seconds = argc > 1 ? atoi(argv[1]) : 5;
     SetTimer(first, 1, seconds * 1000, NULL);

@@ -121,7 +121,7 @@ int main(int argc, char** argv)
             return Fail("cannot read ", files[i]);
     }
     CTermHarness h;
-    if (!h.Create(columns, rows, options))
+    if (!h.Create(columns, rows, options) || !h.term->HasFont())
         return Fail("cannot create the terminal", "");
     for (const std::string& bytes : contents)
         h.Feed(bytes);

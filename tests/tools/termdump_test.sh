@@ -20,10 +20,14 @@ E=$(printf '\033')
     printf '%s' "${E}[8;1H${E}[1;31mred${E}[0m${E}[8;2H${E}[4h+${E}[4l${E}[6n${E}[c"
 } > "$tmp/screen"
 printf '%s' "gone${E}[?3hnew${E}[?3l" > "$tmp/columns"
+# Shift-JIS: a pair that would start on the last column wraps whole; a
+# line-drawing cell is printed as the byte it stores.
+printf 'abcdefghi\223\372\226\173%s\202\240' "${E}(0q${E}(B" > "$tmp/sjis"
 
 {
     "$runner" "$build" "$termdump" --cols 20 --rows 8 --attrs "$tmp/screen" &&
-    "$runner" "$build" "$termdump" --cols 10 --rows 2 "$tmp/columns"
+    "$runner" "$build" "$termdump" --cols 10 --rows 2 "$tmp/columns" &&
+    "$runner" "$build" "$termdump" --cols 10 --rows 3 --codepage 932 --autowrap --attrs "$tmp/sjis"
 } > "$tmp/out" || { echo "termdump failed"; exit 1; }
 diff -u "$expected" "$tmp/out" || exit 1
 

@@ -18,6 +18,9 @@ pem rsa_pem rsa ""
 pem rsa_pem_enc rsa "secret phrase"
 pem dsa_pem dsa ""
 pem dsa_pem_enc dsa "secret phrase"
+# PKCS#8, encrypted.
+ssh-keygen -q -t rsa -m PKCS8 -N "secret phrase" -C test -f rsa_pkcs8_enc
+ssh-keygen -y -P "secret phrase" -f rsa_pkcs8_enc > rsa_pkcs8_enc.ref
 
 # Traditional PEM with DES-EDE3-CBC.
 puttygen rsa_pem -P --new-passphrase pass_short -O private-openssh -o rsa_des
@@ -40,8 +43,8 @@ armour dsa_com dsa_pem ""
 armour dsa_com_short dsa_pem pass_short
 armour dsa_com_long dsa_pem pass_long
 
-# Public exponents of one, two and three bytes.
-for e in 3 17 35 65537; do
+# Public exponents of one, two, three and five bytes.
+for e in 3 17 35 65537 4294967297; do
     openssl genpkey -quiet -algorithm RSA -pkeyopt rsa_keygen_bits:1024 \
         -pkeyopt rsa_keygen_pubexp:$e -out e$e.pkcs8
     openssl rsa -in e$e.pkcs8 -traditional -out e$e.pem 2>/dev/null
@@ -79,5 +82,9 @@ row = lines[middle]
 lines[middle] = row[:10] + ("A" if row[10] != "A" else "B") + row[11:]
 open("rsa_com_flipped", "w").write("\n".join(lines))
 open("garbage", "w").write("this is no key at all\n" * 20)
+# A good key grown past the 8095 bytes an armoured file may have.
+text = open("rsa_com").read().split("\n")
+extra = ["x-Padding: " + "p" * 70] * 100
+open("rsa_com_large", "w").write("\n".join(text[:1] + extra + text[1:]))
 PY
 chmod 600 *

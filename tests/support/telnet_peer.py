@@ -7,15 +7,20 @@
   telnet_peer.py READY_FILE stall
       A listener on 127.0.0.1 whose accept queue is full, so that a connect
       to it waits.
-  telnet_peer.py READY_FILE telnetd LOGIN_SCRIPT
-      inetutils telnetd behind socat on 127.0.0.1, running a copy of
-      LOGIN_SCRIPT in place of login; needs root.
+  telnet_peer.py READY_FILE telnetd
+      inetutils telnetd behind socat on 127.0.0.1, running telnet_login.sh
+      (beside this file) in place of login; needs root. The script leaves
+      "login-record.txt" and "commands.txt" in the peer's folder.
+  telnet_peer.py READY_FILE login
+      The same telnetd with the real login program and a test user of its
+      own, made now and removed when the peer stops; needs root.
 
-The peer writes "DATA_PORT CONTROL_PORT" (or "ERROR reason") to READY_FILE.
-The test connects to the control port; the peer answers with one line,
-"RECORD <hex>": the bytes the client sent (script), or the login script's
-record (telnetd). The peer stops when the control connection closes, and
-after a few minutes in any case.
+The peer writes "DATA_PORT CONTROL_PORT FOLDER USER PASSWORD" (the last
+three "-" where they do not apply), or "ERROR reason", to READY_FILE, which
+only root can read. The test connects to the control port; the scripted
+peer answers with one line, "RECORD <hex>": the bytes the client sent. The
+peer stops when the control connection closes, and after a few minutes in
+any case.
 
 Steps, separated by blanks:
   send:HEX   write the bytes          oob:HEX    write them as urgent data
@@ -26,6 +31,7 @@ Steps, separated by blanks:
 """
 
 import os
+import secrets
 import select
 import shutil
 import signal
@@ -41,7 +47,8 @@ STEP_TIMEOUT = 10
 
 
 def write_ready(path, text):
-    with open(path + '.tmp', 'w') as f:
+    fd = os.open(path + '.tmp', os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+    with os.fdopen(fd, 'w') as f:
         f.write(text + '\n')
     os.rename(path + '.tmp', path)
 
@@ -148,7 +155,7 @@ def accept_control(control):
 def run_script(ready, bind):
     data = listener(bind)
     control = listener('127.0.0.1')
-    write_ready(ready, '%d %d' % (data.getsockname()[1], control.getsockname()[1]))
+    write_ready(ready, '%d %d - - -' % (data.getsockname()[1], control.getsockname()[1]))
     conn = accept_control(control)
     steps = read_line(conn)
     # A test that ends before its client connects closes the control line.
@@ -172,7 +179,7 @@ def run_stall(ready):
         fillers.append(s)
     time.sleep(0.3)
     control = listener('127.0.0.1')
-    write_ready(ready, '%d %d' % (port, control.getsockname()[1]))
+    write_ready(ready, '%d %d - - -' % (port, control.getsockname()[1]))
     wait_for_close(accept_control(control))
 
 
@@ -192,11 +199,12 @@ def is_listening(port):
     return False
 
 
-def start_telnetd(script):
+def start_telnetd(options):
     port = free_port()
+    command = ' '.join(['/usr/sbin/telnetd', '-h'] + options)
     socat = subprocess.Popen(
         ['/usr/bin/socat', 'TCP-LISTEN:%d,bind=127.0.0.1,reuseaddr,fork' % port,
-         'EXEC:/usr/sbin/telnetd -h -E %s,nofork' % script],
+         'EXEC:%s,nofork' % command],
         start_new_session=True, stdin=subprocess.DEVNULL,
         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     deadline = time.monotonic() + STEP_TIMEOUT
@@ -205,36 +213,56 @@ def start_telnetd(script):
     return socat, port
 
 
-def send_record_when_written(conn, path):
-    while not os.path.exists(path):
-        time.sleep(0.05)
-    with open(path, 'rb') as f:
-        conn.sendall(b'RECORD ' + f.read().hex().encode() + b'\n')
+def make_user():
+    name = 'vxlogin%d' % os.getpid()
+    password = secrets.token_hex(8)
+    remove_user(name)       # left by an earlier peer of the same id that was killed
+    subprocess.run(['/usr/sbin/useradd', '-m', '-s', '/bin/sh', name], check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run(['/usr/sbin/chpasswd'], input=('%s:%s\n' % (name, password)).encode(),
+                   check=True)
+    return name, password
 
 
-def run_telnetd(ready, login_script):
-    if os.geteuid() != 0:
-        write_ready(ready, 'ERROR telnetd needs root')
-        return
-    folder = tempfile.mkdtemp(prefix='vexaro-telnetd-')
-    script = os.path.join(folder, 'login.sh')
-    shutil.copy(login_script, script)
-    os.chmod(script, 0o755)
-    socat, port = start_telnetd(script)
+def remove_user(name):
+    subprocess.run(['/usr/sbin/userdel', '-r', '-f', name],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def serve_telnetd(ready, folder, options, user='-', password='-'):
+    socat, port = start_telnetd(options)
     try:
         if not is_listening(port):
             write_ready(ready, 'ERROR socat did not listen')
             return
         control = listener('127.0.0.1')
-        write_ready(ready, '%d %d' % (port, control.getsockname()[1]))
-        conn = accept_control(control)
-        threading.Thread(target=send_record_when_written,
-                         args=(conn, os.path.join(folder, 'login-record.txt')),
-                         daemon=True).start()
-        wait_for_close(conn)
+        write_ready(ready, '%d %d %s %s %s' % (port, control.getsockname()[1], folder, user,
+                                               password))
+        wait_for_close(accept_control(control))
     finally:
         os.killpg(socat.pid, signal.SIGTERM)
         socat.wait()
+
+
+def run_telnetd(ready, mode):
+    if os.geteuid() != 0:
+        write_ready(ready, 'ERROR telnetd needs root')
+        return
+    folder = tempfile.mkdtemp(prefix='vexaro-telnetd-')
+    try:
+        if mode == 'telnetd':
+            script = os.path.join(folder, 'login.sh')
+            shutil.copy(os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                     'telnet_login.sh'), script)
+            os.chmod(script, 0o755)
+            serve_telnetd(ready, folder, ['-E', script])
+            return
+        user, password = make_user()
+        try:
+            serve_telnetd(ready, folder, [], user, password)
+        finally:
+            remove_user(user)
+    finally:
         shutil.rmtree(folder, ignore_errors=True)
 
 
@@ -244,6 +272,7 @@ def stop(*_):
 
 def main():
     signal.signal(signal.SIGALRM, stop)
+    signal.signal(signal.SIGTERM, stop)
     signal.alarm(LIFETIME)
     ready, mode = sys.argv[1], sys.argv[2]
     try:
@@ -251,8 +280,8 @@ def main():
             run_script(ready, sys.argv[3])
         elif mode == 'stall':
             run_stall(ready)
-        elif mode == 'telnetd':
-            run_telnetd(ready, sys.argv[3])
+        elif mode in ('telnetd', 'login'):
+            run_telnetd(ready, mode)
     except Exception as e:
         if not os.path.exists(ready):
             write_ready(ready, 'ERROR %s' % e)

@@ -1,29 +1,12 @@
 #include "platform/win32.h"
-#include "TestPeer.h"
+#include "TelnetPeer.h"
 #include <cstdio>
+#include <cstring>
 #include "ui_test.h"
 
 namespace {
 
 const DWORD kStartTimeout = 20000;
-
-// Host programs started through Wine give no process handle, so the ready
-// file is how the peer tells it is listening.
-bool StartHostProgram(const std::string& commandLine)
-{
-    WCHAR wide[1024];
-    if (!MultiByteToWideChar(CP_UTF8, 0, commandLine.c_str(), -1, wide, ARRAYSIZE(wide)))
-        return false;
-    STARTUPINFOW si = { sizeof si };
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(NULL, wide, NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi))
-        return false;
-    if (pi.hThread)
-        CloseHandle(pi.hThread);
-    if (pi.hProcess)
-        CloseHandle(pi.hProcess);
-    return true;
-}
 
 std::string UniqueReadyPath()
 {
@@ -36,16 +19,23 @@ std::string UniqueReadyPath()
 
 bool ReadWholeFile(const std::string& windowsPath, std::string* text)
 {
-    HANDLE file = CreateFileA(windowsPath.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL,
-                              OPEN_EXISTING, 0, NULL);
+    HANDLE file = CreateFileA(windowsPath.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
     if (file == INVALID_HANDLE_VALUE)
         return false;
-    char buffer[256];
+    text->clear();
+    char buffer[1024];
     DWORD n = 0;
-    ReadFile(file, buffer, sizeof(buffer) - 1, &n, NULL);
+    while (ReadFile(file, buffer, sizeof(buffer), &n, NULL) && n > 0)
+        text->append(buffer, n);
     CloseHandle(file);
-    text->assign(buffer, n);
-    return n > 0;
+    return !text->empty();
+}
+
+// The ready line's "-" stands for a field that does not apply.
+std::string Given(const char* field)
+{
+    return strcmp(field, "-") ? field : "";
 }
 
 SOCKET ConnectLoopback(WORD port)
@@ -64,19 +54,21 @@ SOCKET ConnectLoopback(WORD port)
 
 }  // namespace
 
-CTestPeer::~CTestPeer()
+CTelnetPeer::~CTelnetPeer()
 {
     Stop();
 }
 
-bool CTestPeer::Start(const std::string& args, std::string* error)
+bool CTelnetPeer::Start(const std::string& args, std::string* error)
 {
+    Stop();
     WSADATA data;
     m_bWinsock = WSAStartup(MAKEWORD(2, 2), &data) == 0;
     std::string ready = UniqueReadyPath();
     std::string windowsReady = "Z:" + ready;
-    if (!StartHostProgram("/usr/bin/python3 " TELNET_PEER_DIR "/telnet_peer.py " + ready + " " +
-                          args)) {
+    // The peer runs for the whole test; the ready file tells when it listens.
+    std::string command = TELNET_PEER_DIR "/telnet_peer.py " + ready + " " + args;
+    if (!RunHost("python3", command.c_str(), false)) {
         *error = "cannot start python3";
         return false;
     }
@@ -85,24 +77,30 @@ bool CTestPeer::Start(const std::string& args, std::string* error)
               kStartTimeout);
     DeleteFileA(windowsReady.c_str());
     unsigned dataPort = 0, controlPort = 0;
-    if (sscanf(text.c_str(), "%u %u", &dataPort, &controlPort) != 2) {
+    char folder[256], userName[64], secret[64];
+    if (sscanf(text.c_str(), "%u %u %255s %63s %63s", &dataPort, &controlPort, folder,
+               userName, secret) != 5) {
         *error = text.empty() ? "the peer did not start" : text;
         return false;
     }
     port = (WORD)dataPort;
+    if (!Given(folder).empty())
+        m_folder = std::string("Z:") + folder + "/";
+    user = Given(userName);
+    password = Given(secret);
     m_control = ConnectLoopback((WORD)controlPort);
     if (m_control == INVALID_SOCKET)
         *error = "no control connection";
     return m_control != INVALID_SOCKET;
 }
 
-bool CTestPeer::Play(const std::string& steps)
+bool CTelnetPeer::Play(const std::string& steps)
 {
     std::string line = steps + "\n";
     return send(m_control, line.data(), (int)line.size(), 0) == (int)line.size();
 }
 
-bool CTestPeer::ReadRecord(std::string* bytes, DWORD timeoutMs)
+bool CTelnetPeer::ReadRecord(std::string* bytes, DWORD timeoutMs)
 {
     auto complete = [&] {
         fd_set readable;
@@ -129,32 +127,27 @@ bool CTestPeer::ReadRecord(std::string* bytes, DWORD timeoutMs)
     return true;
 }
 
-void CTestPeer::Stop()
+bool CTelnetPeer::ReadPeerFile(const char* name, std::string* text, const char* untilContains,
+                               DWORD timeoutMs)
+{
+    if (m_folder.empty())
+        return false;
+    std::string path = m_folder + name;
+    return PumpUntil([&] {
+        return ReadWholeFile(path, text) && text->find(untilContains) != std::string::npos;
+    }, timeoutMs);
+}
+
+void CTelnetPeer::Stop()
 {
     if (m_control != INVALID_SOCKET)
         closesocket(m_control);
     m_control = INVALID_SOCKET;
     m_received.clear();
+    m_folder.clear();
+    user.clear();
+    password.clear();
     if (m_bWinsock)
         WSACleanup();
     m_bWinsock = false;
-}
-
-std::string ToHex(const std::string& bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char c : bytes) {
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
-    return hex;
-}
-
-std::string FromHex(const std::string& hex)
-{
-    std::string bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes += (char)strtoul(hex.substr(i, 2).c_str(), NULL, 16);
-    return bytes;
 }

@@ -1,0 +1,157 @@
+// A Telnet session file against inetutils telnetd running our login
+// script: the automatic login, the terminal type and size the shell sees,
+// a command typed with xdotool and its answer, and the end of the session
+// with the window. In the test's own main window and in the program run
+// with the file on its command line.
+#include "platform/win32.h"
+#include <string>
+#include "gtest_wrap.h"
+#include "ui_test.h"
+#include "MainWindowProgram.h"
+#include "MainWindowTestSupport.h"
+#include "TelnetPeer.h"
+#include "sessions/SessionFile.h"
+#include "terminal/Terminal.h"
+
+namespace {
+
+const char kTitle[] = "127.0.0.1 - Vexaro";
+
+// The session file, in the folder named as Z:\ sees it.
+CString WriteLoginSessionFile(LPCWSTR path, WORD port)
+{
+    TELNET_SESSION_SETTINGS s;
+    SetBuiltInSessionSettings(&s);
+    char host[] = "127.0.0.1", loginPrompt[] = "login:", user[] = "vxuser",
+         passwordPrompt[] = "password:", password[] = "p ss";
+    s.host = host;
+    s.port = port;
+    s.common.loginPrompt = loginPrompt;
+    s.common.userId = user;
+    s.common.passwordPrompt = passwordPrompt;
+    s.common.password = password;
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    EXPECT_NE(INVALID_HANDLE_VALUE, file);
+    EXPECT_EQ(SESSION_WRITE_OK, WriteSessionFile(file, &s));
+    CloseHandle(file);
+    return path;
+}
+
+// Types into the window of that title as a user would. Enter is pressed
+// apart, once the text has been handled: Wine may hand a later key-down
+// over before the characters of earlier keys.
+bool TypeText(const char* title, const char* text)
+{
+    char args[256];
+    wsprintfA(args, "search --onlyvisible --name \"%s\" windowfocus --sync type --delay 30 \"%s\"",
+              title, text);
+    return RunHost("xdotool", args, true);
+}
+
+class SessionTelnetdTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetMainWindowRegistry();
+        std::string error;
+        ASSERT_TRUE(peer.Start("telnetd", &error)) << error;
+        wsprintfW(path, L"Z:\\tmp\\vexaro-session-%u.Vexaro", GetCurrentProcessId());
+        WriteLoginSessionFile(path, peer.port);
+    }
+
+    void TearDown() override
+    {
+        peer.Stop();
+        DeleteFileW(path);
+        ResetMainWindowRegistry();
+    }
+
+    // What the login script records for a window of the test's screen.
+    std::string ExpectedLogin()
+    {
+        CTestMainWindow window;
+        EXPECT_TRUE(window.Open());
+        char record[128];
+        wsprintfA(record, "vxuser|p ss|vt100|%d %d\n", window.m_pTerminal->m_nRows,
+                  window.m_pTerminal->m_nColumns);
+        window.Close();
+        return record;
+    }
+
+    // handled(text): pumps the window's messages until the text shows.
+    template <class Handled>
+    void ExpectLoginAndCommand(const std::string& login, Handled handled)
+    {
+        std::string text;
+        ASSERT_TRUE(peer.ReadPeerFile("login-record.txt", &text));
+        EXPECT_EQ(login, text);
+        // The shell's prompt comes a moment after the record: typing before
+        // it would only cancel an automatic login that is already done.
+        PumpFor(1500);
+        ASSERT_TRUE(TypeText(kTitle, "echo hello"));
+        handled("$ echo hello");
+        ASSERT_TRUE(RunHost("xdotool", "key Return", true));
+        handled("$ echo hello\nhello\n$");
+        EXPECT_TRUE(peer.ReadPeerFile("commands.txt", &text, "echo hello")) << text;
+        EXPECT_EQ("echo hello\n", text);
+    }
+
+    CTelnetPeer peer;
+    WCHAR path[MAX_PATH];
+};
+
+TEST_F(SessionTelnetdTest, TheSessionFileLogsInAndTheTypedCommandIsAnswered)
+{
+    std::string login = ExpectedLogin();
+    CTestMainWindow window;
+    ASSERT_TRUE(window.Open());
+    window.OpenSessionFile(path);
+    auto screen = [&] {
+        CTerminal* t = window.m_pTerminal;
+        std::string rows;
+        t->Lock();
+        for (int i = 0; i < t->m_lines.count; i++) {
+            const CTermLine* line = t->m_lines.data[i];
+            std::string row = line ? std::string(line->chars, line->length) : std::string();
+            rows += row.erase(row.find_last_not_of(' ') + 1) + "\n";
+        }
+        t->Unlock();
+        return rows;
+    };
+    // Typed keys reach the window through its own translation, as in its
+    // modal loop.
+    auto handled = [&](const char* text) {
+        EXPECT_TRUE(PumpDispatching(
+            [&] { return screen().find(text) != std::string::npos; }, 10000,
+            [&](MSG& msg) {
+                if (!window.PreTranslateMessage(&msg))
+                    DispatchPlain(msg);
+            }))
+            << screen();
+    };
+    ASSERT_NO_FATAL_FAILURE(ExpectLoginAndCommand(login, handled));
+    EXPECT_NE(std::string::npos, screen().find("login: vxuser")) << screen();
+    EXPECT_EQ(std::string::npos, screen().find("p ss")) << screen();
+    window.Close();
+    EXPECT_FALSE(window.m_pTelnet);
+}
+
+TEST_F(SessionTelnetdTest, TheProgramRunsTheSessionOfItsCommandLineUntilClosed)
+{
+    std::string login = ExpectedLogin();
+    CProgram program;
+    ASSERT_TRUE(program.Start(path));
+    HWND window = WaitForMainWindow();
+    ASSERT_TRUE(window);
+    // The program's screen cannot be read from here: the screenshot shows it.
+    ASSERT_NO_FATAL_FAILURE(ExpectLoginAndCommand(login, [](const char*) { PumpFor(2000); }));
+    PumpFor(1000);
+    EXPECT_TRUE(TakeScreenshot(VEXARO_SESSION_SCREENSHOT));
+    WCHAR title[64];
+    GetWindowTextW(window, title, ARRAYSIZE(title));
+    EXPECT_EQ(0, lstrcmpW(L"127.0.0.1 - Vexaro", title));
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(program.HasEnded(kProgramExitMs));
+}
+
+} // namespace
