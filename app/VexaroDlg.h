@@ -199,6 +199,7 @@ private:
     BOOL ConnectedTitle(CString* title, char text[]);
     void OnClosed();
     BOOL DeleteConnections();
+    void DropPostedStatuses();
     void OnColumnMode(LPARAM mode);
     void TellPeerTheSize();
     void OnNetworkPath(LPARAM progress);

@@ -4,6 +4,7 @@
 #include "platform/win32.h"
 #include <cstdarg>
 #include <cstdio>
+#include <vector>
 #include <mmsystem.h>
 #include "app/VexaroDlg.h"
 #include "connections/SessionStatus.h"
@@ -179,6 +180,21 @@ void CVexaroDlg::OnClosed()
     CreateMenuBar(IDR_MAIN_MENU, 0);
     if (m_bConnected && (m_dwAppMiscOptions & AMO_EXIT_ON_DISCONNECT))
         PostMessage(WM_CLOSE);
+}
+
+// After an object has gone, what it posted before its worker ended is still
+// queued; its end would end the session that takes its place. Only one
+// session runs at a time, so every queued status is the old object's.
+void CVexaroDlg::DropPostedStatuses()
+{
+    std::vector<MSG> others;
+    MSG msg;
+    while (::PeekMessageW(&msg, m_hWnd, WM_SESSION_EVENT, WM_SESSION_EVENT, PM_REMOVE)) {
+        if (msg.wParam != SE_STATUS)
+            others.push_back(msg);
+    }
+    for (const MSG& other : others)
+        ::PostMessageW(m_hWnd, WM_SESSION_EVENT, other.wParam, other.lParam);
 }
 
 // Each worker has ended before its object goes; TRUE when any existed.

@@ -252,7 +252,10 @@ void CVexaroDlg::StartTelnetSession()
 {
     if (!PrepareSession())
         return;
-    DeleteConnection(m_pTelnet);
+    if (m_pTelnet) {
+        DeleteConnection(m_pTelnet);
+        DropPostedStatuses();
+    }
     AUTOLOGIN_PLACES places = AutoLoginPlaces();
     m_pTelnet = new CTelnetSession(m_hWnd, m_pTerminal, m_options.terminalType,
                                    (WORD)m_pTerminal->m_nColumns, (WORD)m_pTerminal->m_nRows,

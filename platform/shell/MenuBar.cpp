@@ -189,6 +189,9 @@ static BOOL AddMenuButtons(HWND bar)
 {
     HMENU menu = Menu(bar);
     int count = GetMenuItemCount(menu);
+    // Text-only buttons: without this each keeps room for an image and four
+    // items no longer fit a 240-pixel screen.
+    SendMessageW(Toolbar(bar), TB_SETBITMAPSIZE, 0, MAKELPARAM(0, 0));
     for (int i = 0; i < count; i++) {
         if (!AddMenuButton(Toolbar(bar), menu, i))
             return FALSE;

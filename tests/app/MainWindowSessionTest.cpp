@@ -345,6 +345,33 @@ TEST_F(MainWindowSessionTest, ClosingTheWindowWhileTheReaderSendsEndsAtOnce)
     }
 }
 
+// The old session is given up while its connect still waits: what it
+// still reports, its end included, never reaches the new one.
+TEST_F(MainWindowSessionTest, ANewSessionReplacesOneThatStillConnects)
+{
+    std::string error;
+    ASSERT_TRUE(peer.Start("stall", &error)) << error;
+    Connect("127.0.0.1", peer.port);
+    ASSERT_TRUE(WaitForText("Trying")) << Text();
+    CTelnetPeer next;
+    ASSERT_TRUE(next.Start("script 127.0.0.1", &error)) << error;
+    ASSERT_TRUE(next.Play("hold"));
+    DWORD start = GetTickCount();
+    Connect("127.0.0.1", next.port);
+    EXPECT_LT(GetTickCount() - start, 3000u);
+    ASSERT_TRUE(WaitForText("Connected to")) << Text();
+    PumpFor(500);
+    EXPECT_EQ("Trying 127.0.0.1 (PORT: " + std::to_string(next.port) +
+                  ")...\nConnected to 127.0.0.1...",
+              Text());
+    EXPECT_TRUE(window.m_pTelnet);
+    EXPECT_TRUE(window.m_pfnSend == CVexaroDlg::SendTelnet);
+    EXPECT_EQ("127.0.0.1 - Vexaro", Title());
+    Command(ID_DISCONNECT);
+    ASSERT_TRUE(WaitForText("Session closed...")) << Text();
+    next.Stop();
+}
+
 TEST_F(MainWindowSessionTest, AConnectedSessionThatEndsClosesTheWindowWhenSoSet)
 {
     SetRegistryDword(HKEY_CURRENT_USER, kProgramKey, L"AppMiscOptions", AMO_EXIT_ON_DISCONNECT);

@@ -2,14 +2,13 @@
 // the test on loopback: the new-host question answered on the message
 // box's bar, the password prompt, the shell, and what "known_hosts2" keeps.
 #include "platform/win32.h"
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 #include "gtest_wrap.h"
 #include "ui_test.h"
 #include "MainWindowProgram.h"
 #include "MainWindowTestSupport.h"
+#include "SshEventTestSupport.h"
 #include "SshHostTools.h"
 #include "SshPeerKeyRoot.h"
 #include "SshPeerServers.h"
@@ -22,169 +21,6 @@
 namespace {
 
 const DWORD kLoginMs = 30000;
-
-std::string TerminalText(CTerminal* terminal)
-{
-    std::string text;
-    terminal->Lock();
-    for (int i = 0; i < terminal->m_lines.count; i++) {
-        const CTermLine* line = terminal->m_lines.data[i];
-        std::string row = line && line->chars ? std::string(line->chars, line->length) : "";
-        row.erase(row.find_last_not_of(' ') + 1);
-        text += row + "\n";
-    }
-    terminal->Unlock();
-    return text;
-}
-
-char* NewText(const char* text)
-{
-    char* copy = new char[lstrlenA(text) + 1];
-    lstrcpyA(copy, text);
-    return copy;
-}
-
-// The menu bar of a dialog of the window's thread, found from another.
-HWND MenuBarOf(HWND owner)
-{
-    struct Search {
-        HWND owner, bar;
-        static BOOL CALLBACK Visit(HWND hwnd, LPARAM context)
-        {
-            Search* s = (Search*)context;
-            WCHAR name[32];
-            if (GetWindow(hwnd, GW_OWNER) == s->owner && GetClassNameW(hwnd, name, 32) &&
-                lstrcmpW(name, L"VexaroShellMenuBar") == 0)
-                s->bar = hwnd;
-            return TRUE;
-        }
-    } search = { owner, NULL };
-    EnumWindows(Search::Visit, (LPARAM)&search);
-    return search.bar;
-}
-
-enum DialogKind { HOST_QUESTION, WARNING_BOX, PROMPT };
-
-struct Seen {
-    DialogKind kind;
-    std::string text;
-};
-
-// Answers the window's dialogs from a thread of its own, one after the
-// other, each as the user would: a tap on the message box's bar button,
-// or the password typed into the prompt.
-class CLoginAnswerer {
-public:
-    struct Answer {
-        DialogKind expect;
-        UINT button;            // of the bar, or IDOK / IDCANCEL of the prompt
-        const char* typed;
-    };
-
-    explicit CLoginAnswerer(std::vector<Answer> answers)
-        : m_answers(answers), m_stop(CreateEventW(NULL, TRUE, FALSE, NULL))
-    {
-        m_thread = CreateThread(NULL, 0, Watch, this, 0, NULL);
-    }
-    ~CLoginAnswerer()
-    {
-        Stop();
-        CloseHandle(m_stop);
-    }
-    std::vector<Seen> Stop()
-    {
-        if (m_thread) {
-            SetEvent(m_stop);
-            WaitForSingleObject(m_thread, INFINITE);
-            CloseHandle(m_thread);
-            m_thread = NULL;
-        }
-        return m_seen;
-    }
-
-private:
-    static BOOL CALLBACK Visit(HWND hwnd, LPARAM context)
-    {
-        HWND* found = (HWND*)context;
-        WCHAR name[16];
-        DWORD pid = 0;
-        GetWindowThreadProcessId(hwnd, &pid);
-        if (pid == GetCurrentProcessId() && IsWindowVisible(hwnd) &&
-            GetClassNameW(hwnd, name, 16) && !lstrcmpW(name, L"#32770") &&
-            (GetDlgItem(hwnd, IDC_MSGBOX_TEXT) || GetDlgItem(hwnd, IDC_USER_INPUT_EDIT))) {
-            *found = hwnd;
-            return FALSE;
-        }
-        return TRUE;
-    }
-    static std::string TextOf(HWND hwnd)
-    {
-        WCHAR text[4096] = L"";
-        GetWindowTextW(hwnd, text, ARRAYSIZE(text));
-        char utf8[8192];
-        WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, NULL, NULL);
-        return utf8;
-    }
-    static DialogKind KindOf(HWND dialog)
-    {
-        if (GetDlgItem(dialog, IDC_USER_INPUT_EDIT))
-            return PROMPT;
-        HWND bar = MenuBarOf(dialog);
-        return bar && SendMessageW(bar, TB_COMMANDTOINDEX, IDYES, 0) >= 0 ? HOST_QUESTION
-                                                                           : WARNING_BOX;
-    }
-    static void Tap(HWND dialog, UINT id)
-    {
-        HWND bar = MenuBarOf(dialog);
-        RECT button;
-        if (bar && SendMessageW(bar, TB_GETRECT, id, (LPARAM)&button)) {
-            MapWindowPoints(bar, NULL, (POINT*)&button, 2);
-            ClickAt(CenterOf(button));
-        }
-    }
-    static void Type(HWND dialog, const Answer& answer)
-    {
-        HWND edit = GetDlgItem(dialog, IDC_USER_INPUT_EDIT);
-        for (const char* p = answer.typed; p && *p; p++)
-            SendMessageW(edit, WM_CHAR, (BYTE)*p, 1);
-        PostMessageW(dialog, WM_COMMAND, answer.button, 0);
-    }
-    static DWORD WINAPI Watch(LPVOID p)
-    {
-        CLoginAnswerer* self = (CLoginAnswerer*)p;
-        size_t next = 0;
-        while (WaitForSingleObject(self->m_stop, 50) == WAIT_TIMEOUT) {
-            HWND dialog = NULL;
-            EnumWindows(Visit, (LPARAM)&dialog);
-            if (!dialog)
-                continue;
-            Sleep(200);
-            DialogKind kind = KindOf(dialog);
-            HWND text = GetDlgItem(dialog, IDC_MSGBOX_TEXT);
-            self->m_seen.push_back({ kind, TextOf(text ? text : GetDlgItem(dialog,
-                                                                           IDC_USER_INPUT_PROMPT)) });
-            if (next < self->m_answers.size() && self->m_answers[next].expect == kind) {
-                const Answer& answer = self->m_answers[next++];
-                if (kind == PROMPT)
-                    Type(dialog, answer);
-                else
-                    Tap(dialog, answer.button);
-            } else {
-                // Not expected: leave it unanswered the safe way.
-                PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-            }
-            while (IsWindow(dialog) && IsWindowVisible(dialog) &&
-                   WaitForSingleObject(self->m_stop, 20) == WAIT_TIMEOUT) {
-            }
-        }
-        return 0;
-    }
-
-    std::vector<Answer> m_answers;
-    HANDLE m_stop;
-    HANDLE m_thread;
-    std::vector<Seen> m_seen;
-};
 
 class SshEventSshdTest : public ::testing::Test {
 protected:
@@ -246,9 +82,9 @@ protected:
     }
 
     // Logs in, answering the dialogs as given; true when the shell is up.
-    bool LogIn(std::vector<CLoginAnswerer::Answer> answers, std::vector<Seen>* seen)
+    bool LogIn(std::vector<DialogAnswer> answers, std::vector<SeenDialog>* seen)
     {
-        CLoginAnswerer answerer(answers);
+        CDialogAnswerer answerer(IsProgramDialog, answers);
         StartLogin();
         bool up = WaitShown("SSH2 session started.") &&
                   PumpUntil([&] { return window.m_pfnSendRaw == &CVexaroDlg::SendSsh; },
@@ -271,28 +107,32 @@ protected:
     CTestMainWindow window;
 };
 
-const CLoginAnswerer::Answer kYes = { HOST_QUESTION, IDYES, NULL };
-const CLoginAnswerer::Answer kNo = { HOST_QUESTION, IDNO, NULL };
-const CLoginAnswerer::Answer kPassword = { PROMPT, IDOK, kSshPeerPassword };
+// The new-host question is answered with a tap on its bar, as a user would.
+const DialogAnswer kYes = Tap(IDYES);
+const DialogAnswer kNo = Tap(IDNO);
+const DialogAnswer kPassword = TypeAndPress(kSshPeerPassword, IDOK);
 
 TEST_F(SshEventSshdTest, NewHostRefusedEndsWithNothingStored)
 {
-    CLoginAnswerer answerer({ kNo });
+    CDialogAnswerer answerer(IsProgramDialog, { kNo });
     StartLogin();
     EXPECT_TRUE(WaitEnded());
-    std::vector<Seen> seen = answerer.Stop();
+    std::vector<SeenDialog> seen = answerer.Stop();
     ASSERT_EQ(1u, seen.size());
-    EXPECT_EQ(HOST_QUESTION, seen[0].kind);
+    EXPECT_TRUE(seen[0].hasYes);
     EXPECT_EQ(std::string::npos, KnownHosts2().find("127.0.0.1"));
     EXPECT_EQ(std::string::npos, Shown().find("SSH2 session started."));
 }
 
 TEST_F(SshEventSshdTest, NewHostAcceptedIsStoredAndTheShellAnswersKeys)
 {
-    std::vector<Seen> seen;
+    std::vector<SeenDialog> seen;
     ASSERT_TRUE(LogIn({ kYes, kPassword }, &seen)) << Shown();
     ASSERT_EQ(2u, seen.size());
-    EXPECT_EQ(PROMPT, seen[1].kind);
+    EXPECT_TRUE(seen[0].hasYes);
+    EXPECT_TRUE(seen[1].isPrompt);
+    EXPECT_EQ(" Vexaro/SSH2 :: User Input", seen[1].caption);
+    EXPECT_EQ((WCHAR)'*', seen[1].passwordChar);
     EXPECT_EQ(0u, KnownHosts2().find("127.0.0.1 ssh-"));
 
     // Typed on the keyboard into the window of the session's title; the
@@ -312,12 +152,12 @@ TEST_F(SshEventSshdTest, NewHostAcceptedIsStoredAndTheShellAnswersKeys)
 
 TEST_F(SshEventSshdTest, KnownHostLogsInAskingOnlyThePassword)
 {
-    std::vector<Seen> seen;
+    std::vector<SeenDialog> seen;
     ASSERT_TRUE(LogIn({ kYes, kPassword }, &seen)) << Shown();
     LogOut();
     ASSERT_TRUE(LogIn({ kPassword }, &seen)) << Shown();
     ASSERT_EQ(1u, seen.size());
-    EXPECT_EQ(PROMPT, seen[0].kind);
+    EXPECT_TRUE(seen[0].isPrompt);
     LogOut();
 }
 
@@ -325,15 +165,16 @@ TEST_F(SshEventSshdTest, KnownHostLogsInAskingOnlyThePassword)
 // server learns the new size as a window change.
 TEST_F(SshEventSshdTest, ColumnSwitchFromTheHostReachesTheServerAsAWindowChange)
 {
-    std::vector<Seen> seen;
+    std::vector<SeenDialog> seen;
     ASSERT_TRUE(LogIn({ kYes, kPassword }, &seen)) << Shown();
     int columnsBefore = window.m_pTerminal->m_nColumns;
     const char command[] = "printf '\\033[?3h'; sleep 1; stty size\r";
     window.m_pfnSend(&window, command, lstrlenA(command));
     PumpUntil([&] { return window.m_pTerminal->m_nColumns != columnsBefore; }, 10000);
     char size[32];
-    // The screen is cleared by the switch: the answer may not start a line.
-    wsprintfA(size, " %d %d\n", window.m_pTerminal->m_nRows, window.m_pTerminal->m_nColumns);
+    // The switch clears the screen: the answer may not start a line. The
+    // command line holds no digits.
+    wsprintfA(size, "%d %d\n", window.m_pTerminal->m_nRows, window.m_pTerminal->m_nColumns);
     EXPECT_NE(columnsBefore, window.m_pTerminal->m_nColumns);
     EXPECT_TRUE(WaitShown(size, 10000)) << size << Shown();
     LogOut();
@@ -350,12 +191,13 @@ TEST_F(SshEventSshdTest, ChangedHostKeyWarnsAndEnds)
                                 &other));
     std::string line = "127.0.0.1 " + other;
     ASSERT_TRUE(WriteHostFile(m_root + "/ssh_keys/known_hosts2", line, 0644));
-    CLoginAnswerer answerer({ { WARNING_BOX, IDOK, NULL } });
+    CDialogAnswerer answerer(IsProgramDialog, { Tap(IDOK) });
     StartLogin();
     EXPECT_TRUE(WaitEnded());
-    std::vector<Seen> seen = answerer.Stop();
+    std::vector<SeenDialog> seen = answerer.Stop();
     ASSERT_EQ(1u, seen.size()) << Shown();
-    EXPECT_EQ(WARNING_BOX, seen[0].kind);
+    EXPECT_FALSE(seen[0].hasYes);
+    EXPECT_FALSE(seen[0].isPrompt);
     EXPECT_EQ(std::string::npos, Shown().find("SSH2 session started."));
     EXPECT_EQ(line, KnownHosts2());
 }
@@ -398,7 +240,11 @@ bool TypeInto(const char* title, const char* text)
     char args[256];
     wsprintfA(args, "search --onlyvisible --name \"^%s$\" windowfocus --sync type --delay 30 \"%s\"",
               title, text);
-    return RunHost("xdotool", args, true) && RunHost("xdotool", "key Return", true);
+    // Enter goes apart, once the characters have been handled: Wine may
+    // hand a later key-down over before the characters of earlier keys.
+    bool typed = RunHost("xdotool", args, true);
+    PumpFor(2000);
+    return typed && RunHost("xdotool", "key Return", true);
 }
 
 // The program itself, given an SSH session file on its command line: the
@@ -417,24 +263,28 @@ TEST_F(SshEventSshdTest, SessionFileGivenToTheProgramLogsIn)
     file.common.userId = NewText(kSshPeerUser);
     ASSERT_EQ(SESSION_WRITE_OK, SaveSessionSettings(path, &file));
     FreeSessionSettings(&file);
-    std::string marker = m_root + "/typed.txt";
+    // Written by the test user's shell, so not in the test's own folder.
+    char marker[64];
+    wsprintfA(marker, "/tmp/vx%u", GetCurrentProcessId());
+    RunHostCommand(std::string("rm -f ") + marker);
     size_t logBefore = PeerRecordLength(s_sshd);
 
     CProgram program;
     ASSERT_TRUE(program.Start(path));
     HWND question = WaitForDialogWith(IDC_MSGBOX_TEXT);
     ASSERT_TRUE(question) << "no new-host question";
-    // The bar's first button, "Yes", at its left end.
-    HWND bar = FindWindowExW(NULL, NULL, L"VexaroShellMenuBar", NULL);
-    while (bar && GetWindow(bar, GW_OWNER) != question)
-        bar = FindWindowExW(NULL, bar, L"VexaroShellMenuBar", NULL);
+    // The bar's first button, "Yes", at its left end: the bar's buttons
+    // cannot be asked from another process.
+    HWND bar = MenuBarOf(question);
     ASSERT_TRUE(bar);
     RECT rect;
     GetWindowRect(bar, &rect);
     ASSERT_TRUE(ClickAt(POINT{ rect.left + 8, (rect.top + rect.bottom) / 2 }));
 
-    ASSERT_TRUE(WaitForDialogWith(IDC_USER_INPUT_EDIT)) << "no password prompt";
+    HWND prompt = WaitForDialogWith(IDC_USER_INPUT_EDIT);
+    ASSERT_TRUE(prompt) << "no password prompt";
     ASSERT_TRUE(TypeInto(" Vexaro/SSH2 :: User Input", kSshPeerPassword));
+
     ASSERT_TRUE(PumpUntil([&] {
         return RecordSince(s_sshd, logBefore).find(std::string("Accepted password for ") +
                                                    kSshPeerUser) != std::string::npos;
@@ -442,7 +292,7 @@ TEST_F(SshEventSshdTest, SessionFileGivenToTheProgramLogsIn)
     EXPECT_EQ(0u, KnownHosts2().find("127.0.0.1 ssh-"));
 
     PumpFor(1500);   // the shell's prompt
-    std::string command = "echo hello > " + marker;
+    std::string command = std::string("echo hello > ") + marker;
     ASSERT_TRUE(TypeInto("127.0.0.1 - Vexaro", command.c_str()));
     std::string typed;
     EXPECT_TRUE(PumpUntil([&] { return ReadHostFile(marker, &typed) && typed == "hello\n"; },
@@ -450,6 +300,7 @@ TEST_F(SshEventSshdTest, SessionFileGivenToTheProgramLogsIn)
     ASSERT_TRUE(TypeInto("127.0.0.1 - Vexaro", "exit"));
     PumpFor(500);
     DeleteFileW(path);
+    RunHostCommand(std::string("rm -f ") + marker);
 }
 
 } // namespace

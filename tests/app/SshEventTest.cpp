@@ -3,12 +3,12 @@
 // prompts they raise answered from another thread, and what the terminal
 // shows afterwards.
 #include "platform/win32.h"
-#include <functional>
 #include <string>
 #include <vector>
 #include "gtest_wrap.h"
 #include "ui_test.h"
 #include "MainWindowTestSupport.h"
+#include "SshEventTestSupport.h"
 #include "connections/ssh/SshConnection.h"
 #include "connections/ssh/SshKeyFolder.h"
 #include "platform/shell/Shell.h"
@@ -17,35 +17,6 @@
 #include "terminal/Terminal.h"
 
 namespace {
-
-std::string Utf8(LPCWSTR text)
-{
-    char buffer[4096];
-    WideCharToMultiByte(CP_UTF8, 0, text ? text : L"", -1, buffer, sizeof buffer, NULL, NULL);
-    return buffer;
-}
-
-std::string WindowTextOf(HWND hwnd)
-{
-    WCHAR text[4096] = L"";
-    GetWindowTextW(hwnd, text, ARRAYSIZE(text));
-    return Utf8(text);
-}
-
-// Every line of the terminal, scroll-back included, trailing blanks cut.
-std::string TerminalText(CTerminal* terminal)
-{
-    std::string text;
-    terminal->Lock();
-    for (int i = 0; i < terminal->m_lines.count; i++) {
-        const CTermLine* line = terminal->m_lines.data[i];
-        std::string row = line && line->chars ? std::string(line->chars, line->length) : "";
-        row.erase(row.find_last_not_of(' ') + 1);
-        text += row + "\n";
-    }
-    terminal->Unlock();
-    return text;
-}
 
 // Sends one code from a thread of its own, as the SSH worker does, while
 // this thread goes on handling messages (and so the request).
@@ -71,155 +42,11 @@ LRESULT SendAsWorker(HWND window, int code, LPARAM argument)
     return call.result;
 }
 
-// What a dialog of the window showed when the answerer found it.
-struct SeenDialog {
-    bool seen = false;
-    std::string caption;
-    std::string text;       // the static of a system box, else the edit 1116
-    std::string prompt;     // edit 1102 of the prompt
-    WCHAR passwordChar = 0;
-    bool hasMenuBarYes = false;
-};
-
-// Watches on a thread of its own for visible dialogs of this process that
-// match() accepts, notes what each shows and answers it with the next of
-// answers, one dialog after the other. Modal loops of the window's thread
-// keep running meanwhile.
-class CDialogAnswerer {
-public:
-    typedef std::function<void(HWND)> Answer;
-
-    CDialogAnswerer(std::function<bool(HWND)> match, std::vector<Answer> answers)
-        : m_match(match), m_answers(answers), m_stop(CreateEventW(NULL, TRUE, FALSE, NULL))
-    {
-        m_thread = CreateThread(NULL, 0, Watch, this, 0, NULL);
-    }
-    ~CDialogAnswerer()
-    {
-        Stop();
-        CloseHandle(m_stop);
-    }
-    // The dialogs seen, in order.
-    std::vector<SeenDialog> Stop()
-    {
-        if (m_thread) {
-            SetEvent(m_stop);
-            WaitForSingleObject(m_thread, INFINITE);
-            CloseHandle(m_thread);
-            m_thread = NULL;
-        }
-        return m_seen;
-    }
-
-private:
-    static BOOL CALLBACK Visit(HWND hwnd, LPARAM context)
-    {
-        CDialogAnswerer* self = (CDialogAnswerer*)context;
-        WCHAR name[16];
-        DWORD pid = 0;
-        GetWindowThreadProcessId(hwnd, &pid);
-        if (pid != GetCurrentProcessId() || !IsWindowVisible(hwnd) ||
-            !GetClassNameW(hwnd, name, 16) || lstrcmpW(name, L"#32770") || !self->m_match(hwnd))
-            return TRUE;
-        self->m_found = hwnd;
-        return FALSE;
-    }
-    static DWORD WINAPI Watch(LPVOID p)
-    {
-        CDialogAnswerer* self = (CDialogAnswerer*)p;
-        size_t next = 0;
-        while (next < self->m_answers.size() &&
-               WaitForSingleObject(self->m_stop, 50) == WAIT_TIMEOUT) {
-            self->m_found = NULL;
-            EnumWindows(Visit, (LPARAM)self);
-            HWND dialog = self->m_found;
-            if (!dialog)
-                continue;
-            Sleep(150);   // let it settle: the posted selection, the first paint
-            self->m_seen.push_back(Note(dialog));
-            self->m_answers[next++](dialog);
-            while (IsWindow(dialog) && IsWindowVisible(dialog) &&
-                   WaitForSingleObject(self->m_stop, 20) == WAIT_TIMEOUT) {
-            }
-        }
-        return 0;
-    }
-    static SeenDialog Note(HWND dialog)
-    {
-        SeenDialog seen;
-        seen.seen = true;
-        seen.caption = WindowTextOf(dialog);
-        HWND text = GetDlgItem(dialog, IDC_MSGBOX_TEXT);
-        seen.text = WindowTextOf(text ? text : GetDlgItem(dialog, 0xFFFF));
-        seen.prompt = WindowTextOf(GetDlgItem(dialog, IDC_USER_INPUT_PROMPT));
-        seen.passwordChar =
-            (WCHAR)SendDlgItemMessageW(dialog, IDC_USER_INPUT_EDIT, EM_GETPASSWORDCHAR, 0, 0);
-        HWND bar = MenuBarOfOtherThread(dialog);
-        seen.hasMenuBarYes = bar && SendMessageW(bar, TB_COMMANDTOINDEX, IDYES, 0) >= 0;
-        return seen;
-    }
-    // SHFindMenuBar looks at its own thread's windows only.
-    static HWND MenuBarOfOtherThread(HWND owner)
-    {
-        struct Search {
-            HWND owner, bar;
-            static BOOL CALLBACK Visit(HWND hwnd, LPARAM context)
-            {
-                Search* s = (Search*)context;
-                WCHAR name[32];
-                if (GetWindow(hwnd, GW_OWNER) == s->owner && GetClassNameW(hwnd, name, 32) &&
-                    lstrcmpW(name, L"VexaroShellMenuBar") == 0)
-                    s->bar = hwnd;
-                return TRUE;
-            }
-        } search = { owner, NULL };
-        EnumWindows(Search::Visit, (LPARAM)&search);
-        return search.bar;
-    }
-
-    std::function<bool(HWND)> m_match;
-    std::vector<Answer> m_answers;
-    HANDLE m_stop;
-    HANDLE m_thread;
-    HWND m_found = NULL;
-    std::vector<SeenDialog> m_seen;
-};
-
-// The one dialog seen, or an unseen one.
+// The one dialog seen, or an empty record.
 SeenDialog Only(const std::vector<SeenDialog>& seen)
 {
     EXPECT_EQ(1u, seen.size());
     return seen.empty() ? SeenDialog() : seen[0];
-}
-
-bool IsPrompt(HWND dialog)
-{
-    return GetDlgItem(dialog, IDC_USER_INPUT_EDIT) != NULL;
-}
-
-bool IsProgramBox(HWND dialog)
-{
-    return GetDlgItem(dialog, IDC_MSGBOX_TEXT) != NULL;
-}
-
-bool IsSystemBox(HWND dialog)
-{
-    return GetDlgItem(dialog, 0xFFFF) != NULL && !IsProgramBox(dialog);
-}
-
-std::function<void(HWND)> Press(UINT id)
-{
-    return [id](HWND dialog) { PostMessageW(dialog, WM_COMMAND, id, 0); };
-}
-
-std::function<void(HWND)> TypeAndPress(const char* text, UINT id)
-{
-    return [text, id](HWND dialog) {
-        HWND edit = GetDlgItem(dialog, IDC_USER_INPUT_EDIT);
-        for (const char* p = text; *p; p++)
-            SendMessageW(edit, WM_CHAR, (BYTE)*p, 1);
-        PostMessageW(dialog, WM_COMMAND, id, 0);
-    };
 }
 
 class SshEventTest : public ::testing::Test {
@@ -258,7 +85,7 @@ TEST_F(SshEventTest, PromptShowsItsTextAndReturnsTheAnswerOrNothing)
     struct Case {
         const char* name;
         DWORD flags;
-        std::function<void(HWND)> answer;
+        DialogAnswer answer;
         LRESULT result;
         const char* text;
         WCHAR echo;
@@ -274,7 +101,6 @@ TEST_F(SshEventTest, PromptShowsItsTextAndReturnsTheAnswerOrNothing)
         CDialogAnswerer answerer(IsPrompt, { c.answer });
         EXPECT_EQ(c.result, Send(SSHEV_PROMPT, (LPARAM)&request)) << c.name;
         SeenDialog seen = Only(answerer.Stop());
-        ASSERT_TRUE(seen.seen) << c.name;
         EXPECT_EQ(" Vexaro/SSH :: User Input", seen.caption) << c.name;
         EXPECT_EQ("Password for alice@server:", seen.prompt) << c.name;
         EXPECT_EQ(c.echo, seen.passwordChar) << c.name;
@@ -308,7 +134,6 @@ TEST_F(SshEventTest, ShortTextsUseTheSystemBoxAndLongOnesTheProgramBox)
         CDialogAnswerer answerer(c.programBox ? IsProgramBox : IsSystemBox, { Press(c.press) });
         EXPECT_EQ(1, Send(SSHEV_MESSAGE_BOX, (LPARAM)&request)) << c.name;
         SeenDialog seen = Only(answerer.Stop());
-        ASSERT_TRUE(seen.seen) << c.name;
         EXPECT_EQ((int)c.press, request.result) << c.name;
         EXPECT_EQ(c.shown, seen.text) << c.name;
         if (!c.programBox) {
@@ -326,7 +151,7 @@ TEST_F(SshEventTest, AHostKeyQuestionNeverAnsweredIsNotAccepted)
         CDialogAnswerer answerer(IsProgramBox,
                                  { [](HWND box) { PostMessageW(box, WM_CLOSE, 0, 0); } });
         Send(SSHEV_MESSAGE_BOX, (LPARAM)&request);
-        EXPECT_TRUE(Only(answerer.Stop()).seen);
+        EXPECT_TRUE(Only(answerer.Stop()).hasYes);
         EXPECT_EQ(IDCANCEL, request.result) << "closed without a button";
     }
     {
@@ -346,9 +171,8 @@ TEST_F(SshEventTest, WarningBoxShowsTheTextWithOnlyOk)
     CDialogAnswerer answerer(IsProgramBox, { Press(IDOK) });
     EXPECT_EQ(1, SendText(SSHEV_WARNING_BOX, "HOST KEY HAS CHANGED!\nFingerprint: ab:cd"));
     SeenDialog seen = Only(answerer.Stop());
-    ASSERT_TRUE(seen.seen);
     EXPECT_EQ("\r\nHOST KEY HAS CHANGED!\r\nFingerprint: ab:cd\r\n", seen.text);
-    EXPECT_FALSE(seen.hasMenuBarYes);
+    EXPECT_FALSE(seen.hasYes);
 }
 
 TEST_F(SshEventTest, PrintsProgressLogErrorAndWarningLines)
@@ -458,7 +282,8 @@ TEST_F(SshEventTest, RequestsWithoutARecordDoNothingAndUnknownCodesAreRefused)
     int requests[] = { SSHEV_PROMPT, SSHEV_TERMINAL_INFO, SSHEV_GET_HOST_NAME,
                        SSHEV_GET_HOST_ADDRESS, SSHEV_APPEND_HOST, SSHEV_LOCAL_HOST_NAME,
                        SSHEV_MESSAGE_BOX, SSHEV_WARNING_BOX, SSHEV_SSH1_KEY_PATTERN,
-                       SSHEV_PUBKEY_PATTERN, SSHEV_HOSTKEY_PATTERN };
+                       SSHEV_PUBKEY_PATTERN, SSHEV_HOSTKEY_PATTERN, SSHEV_LOG, SSHEV_ERROR,
+                       SSHEV_WARNING };
     for (int code : requests)
         EXPECT_EQ(1, Send(code, 0)) << code;
     int unknown[] = { 0, 99, 240, 301, 700, 1000, 1040, 3000 };
@@ -584,13 +409,6 @@ TEST_F(SshEventTest, StartAsksForTheLoginNameUntilGivenAndGivesUpOnCancel)
     std::string shown = Shown();
     EXPECT_NE(std::string::npos, shown.find("Connection failed!")) << shown;
     EXPECT_NE(std::string::npos, shown.find("Session closed...")) << shown;
-}
-
-char* NewText(const char* text)
-{
-    char* copy = new char[lstrlenA(text) + 1];
-    lstrcpyA(copy, text);
-    return copy;
 }
 
 // An SSH session file starts with its own login name, password, protocol

@@ -76,21 +76,16 @@ TEST_P(Ssh2Methods, NegotiatedAndUsable)
     bool sshd = c.server == PEER_SSHD;
     ASSERT_TRUE(LoginAndEcho(c.server, sshd ? kSshPeerUser : "pw",
                              sshd ? kSshPeerPassword : "pw-secret", &prefs))
-        << m_owner->Texts(SSHEV_ERROR) << m_owner->Texts(SSHEV_LOG);
+        << m_owner->Trace();
     std::string record = RecordSince(server, before);
     for (const std::string& expected : c.record)
         EXPECT_NE(record.find(expected), std::string::npos) << expected << "\n" << record;
     EXPECT_EQ(m_owner->Count(SSHEV_SESSION_DENIED), 0);
 }
 
-std::string CaseName(const char* name)
-{
-    return name;
-}
-
 INSTANTIATE_TEST_SUITE_P(Table, Ssh2Methods, testing::ValuesIn(kMethodCases),
                          [](const testing::TestParamInfo<MethodCase>& info) {
-                             return CaseName(info.param.name);
+                             return std::string(info.param.name);
                          });
 
 // ---- authentication against sshd: password, keyboard-interactive by PAM
@@ -158,7 +153,7 @@ TEST_P(Ssh2KeyFiles, PublicKeyLoginWithSshd)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Ssh2KeyFiles, testing::ValuesIn(kKeyCases),
                          [](const testing::TestParamInfo<KeyCase>& info) {
-                             return CaseName(info.param.file);
+                             return std::string(info.param.file);
                          });
 
 using Ssh2Auth = SshPeerTest;
@@ -388,7 +383,8 @@ TEST_P(Ssh2NewHostUnanswered, ConnectsNothingStoresNothing)
         DestroyWindow(m_owner->m_hWnd);
         m_owner->m_hWnd = NULL;
         m_owner->m_bEnded = true;
-        EXPECT_EQ(WaitForSingleObject(m_owner->m_pConnection->m_hWorker, 30000), WAIT_OBJECT_0);
+        HANDLE worker = m_owner->m_pConnection->m_hWorker;
+        EXPECT_EQ(WaitForSingleObject(worker, 30000), (DWORD)WAIT_OBJECT_0);
     } else {
         EXPECT_TRUE(m_owner->WaitFor(SSHEV_WORKER_ENDED));
         EXPECT_EQ(m_owner->Count(SSHEV_MESSAGE_BOX), 1);
@@ -488,10 +484,11 @@ TEST_F(Ssh2Channel, ShellExitEndsNormally)
 TEST_F(Ssh2Channel, DisconnectReportsNothingButTheEnd)
 {
     ASSERT_TRUE(Login(PEER_ASYNCSSH, "pw", "pw-secret"));
+    ASSERT_TRUE(m_owner->WaitFor(SSHEV_SESSION_STARTED));
     size_t before = m_owner->m_events.size();
     m_owner->m_pConnection->Disconnect(NULL);
     ASSERT_TRUE(m_owner->WaitFor(SSHEV_WORKER_ENDED));
-    ASSERT_EQ(m_owner->m_events.size(), before + 1);
+    ASSERT_EQ(m_owner->m_events.size(), before + 1) << m_owner->Trace();
     EXPECT_EQ(m_owner->m_events.back().code, SSHEV_WORKER_ENDED);
 }
 

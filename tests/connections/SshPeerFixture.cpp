@@ -9,6 +9,7 @@ void SshPeerTest::SetUp()
     ASSERT_TRUE(m_peers) << error;
     ClearKeyFolder();
     m_owner.reset(new CSshPeerOwner);
+    ASSERT_TRUE(m_owner->m_hWnd) << "no owner window: is there an X display?";
 }
 
 void SshPeerTest::TearDown()

@@ -93,6 +93,14 @@ std::string CSshPeerOwner::Texts(int code) const
     return texts;
 }
 
+std::string CSshPeerOwner::Trace() const
+{
+    std::string trace;
+    for (const SshPeerEvent& event : m_events)
+        trace += std::to_string(event.code) + " " + event.text + "\n";
+    return trace;
+}
+
 std::string CSshPeerOwner::Data()
 {
     EnterCriticalSection(&m_dataLock);

@@ -49,6 +49,8 @@ public:
     // Texts of one code, each followed by "\n".
     std::string Texts(int code) const;
     std::string Data();
+    // Every code in order, with its text: what a failing test prints.
+    std::string Trace() const;
 
     HWND m_hWnd;
     CSshConnection* m_pConnection;

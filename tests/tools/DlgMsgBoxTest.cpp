@@ -6,6 +6,7 @@
 #include "gtest_wrap.h"
 #include "DlgTestSupport.h"
 #include "app/DialogRoutines.h"
+#include "platform/shell/Shell.h"
 #include "resources/resource.h"
 #include "tools/DlgMsgBox.h"
 

@@ -6,7 +6,6 @@
 #include <functional>
 #include <string>
 #include "ui_test.h"
-#include "platform/shell/Shell.h"
 
 // The visible dialog of this thread, or NULL.
 inline HWND ShownDialog()
@@ -55,7 +54,7 @@ inline std::string Utf8(LPCWSTR text)
 
 inline std::string WindowTextOf(HWND hwnd)
 {
-    WCHAR text[4096];
+    WCHAR text[4096] = L"";
     GetWindowTextW(hwnd, text, ARRAYSIZE(text));
     return Utf8(text);
 }
@@ -67,10 +66,30 @@ inline RECT WindowRectOf(HWND hwnd)
     return rc;
 }
 
+// The menu bar of a dialog, found from any thread (SHFindMenuBar looks at
+// its own thread's windows only).
+inline HWND MenuBarOf(HWND owner)
+{
+    struct Search {
+        HWND owner, bar;
+        static BOOL CALLBACK Visit(HWND hwnd, LPARAM context)
+        {
+            Search* s = (Search*)context;
+            WCHAR name[32];
+            if (GetWindow(hwnd, GW_OWNER) == s->owner && GetClassNameW(hwnd, name, 32) &&
+                lstrcmpW(name, L"VexaroShellMenuBar") == 0)
+                s->bar = hwnd;
+            return TRUE;
+        }
+    } search = { owner, NULL };
+    EnumWindows(Search::Visit, (LPARAM)&search);
+    return search.bar;
+}
+
 // Taps the menu-bar button of that command as a user would.
 inline bool TapBarButton(HWND owner, UINT id)
 {
-    HWND bar = SHFindMenuBar(owner);
+    HWND bar = MenuBarOf(owner);
     RECT button;
     if (!bar || !SendMessageW(bar, TB_GETRECT, id, (LPARAM)&button))
         return false;

@@ -62,7 +62,7 @@ asyncssh.connection.get_kex = _recording_get_kex
 KEX = ["diffie-hellman-group14-sha1", "diffie-hellman-group-exchange-sha1",
        "diffie-hellman-group1-sha1"]
 CIPHERS = ["aes256-cbc", "rijndael-cbc@lysator.liu.se", "aes192-cbc", "aes128-cbc",
-           "blowfish-cbc", "3des-cbc", "arcfour", "cast128-cbc", "aes128-ctr"]
+           "blowfish-cbc", "3des-cbc", "arcfour", "cast128-cbc"]
 MACS = ["hmac-sha1", "hmac-sha1-96", "hmac-md5", "hmac-md5-96", "hmac-ripemd160",
         "hmac-ripemd160@openssh.com"]
 
@@ -168,7 +168,8 @@ class Server(asyncssh.SSHServer):
 
 async def shell(process):
     # A line shell: "echo TEXT" prints TEXT, "err TEXT" prints it on
-    # stderr, "errflood N" N bytes on stderr, "exit" ends; window changes are recorded and printed.
+    # stderr, "errflood N" N bytes on stderr, "exit" ends; window changes
+    # are recorded and printed.
     record(event="shell", term=process.get_terminal_type(),
            size=list(process.get_terminal_size()[:2]))
     process.stdout.write("ready\r\n")
