@@ -34,14 +34,6 @@ void UseCrLf(CString* text)
         text->Replace(L"\n", L"\r\n");
 }
 
-void WipeAnsi(char** text)
-{
-    if (*text)
-        SecureZeroMemory(*text, strlen(*text));
-    delete[] *text;
-    *text = NULL;
-}
-
 // A box that could not be shown answers like one closed without a choice.
 int ChosenButton(INT_PTR result)
 {
@@ -123,7 +115,7 @@ BOOL CVexaroDlg::AskSshLoginName()
 void CVexaroDlg::WipeStoredPassword()
 {
     EnterCriticalSection(&m_csAutoLogin);
-    WipeAnsi(&m_pszPassword);
+    WipeAndFreeText(&m_pszPassword);
     LeaveCriticalSection(&m_csAutoLogin);
 }
 

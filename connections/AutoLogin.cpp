@@ -2,6 +2,7 @@
 #include "connections/AutoLogin.h"
 #include <cstring>
 #include "connections/AsciiText.h"
+#include "terminal/AnsiBuffer.h"
 #include "terminal/SessionEvent.h"
 #include "terminal/Terminal.h"
 
@@ -20,14 +21,6 @@ int TrimmedLength(const char* text, int n)
 const char* TextAt(char** place)
 {
     return place ? *place : NULL;
-}
-
-void FreeText(char** place)
-{
-    if (!place)
-        return;
-    delete[] *place;
-    *place = NULL;
 }
 
 int TextLength(const char* text)
@@ -130,8 +123,8 @@ BOOL CAutoLogin::Answer(CTerminal* terminal, char** prompt, char** answer, AutoL
     const char* answerText = TextAt(answer);
     if (answerText)
         write(session, answerText, TextLength(answerText));
-    FreeText(prompt);
-    FreeText(answer);
+    WipeAndFreeText(prompt);
+    WipeAndFreeText(answer);
     return TRUE;
 }
 
@@ -154,9 +147,9 @@ void FreeAutoLoginTexts(const AUTOLOGIN_PLACES* places)
     if (!places || !places->lock)
         return;
     EnterCriticalSection(places->lock);
-    FreeText(places->loginPrompt);
-    FreeText(places->userId);
-    FreeText(places->passwordPrompt);
-    FreeText(places->password);
+    WipeAndFreeText(places->loginPrompt);
+    WipeAndFreeText(places->userId);
+    WipeAndFreeText(places->passwordPrompt);
+    WipeAndFreeText(places->password);
     LeaveCriticalSection(places->lock);
 }

@@ -1,19 +1,14 @@
 #include "platform/win32.h"
 #include <cstring>
 #include "sessions/SessionSettings.h"
-
-static void FreeText(char** text)
-{
-    delete[] *text;
-    *text = NULL;
-}
+#include "terminal/AnsiBuffer.h"
 
 void FreeSessionSettings(SESSION_COMMON_SETTINGS* s)
 {
-    FreeText(&s->loginPrompt);
-    FreeText(&s->userId);
-    FreeText(&s->passwordPrompt);
-    FreeText(&s->password);
+    WipeAndFreeText(&s->loginPrompt);
+    WipeAndFreeText(&s->userId);
+    WipeAndFreeText(&s->passwordPrompt);
+    WipeAndFreeText(&s->password);
 }
 
 void FreeSessionSettings(COM_SESSION_SETTINGS* s)
@@ -24,22 +19,22 @@ void FreeSessionSettings(COM_SESSION_SETTINGS* s)
 void FreeSessionSettings(MODEM_SESSION_SETTINGS* s)
 {
     FreeSessionSettings(&s->common);
-    FreeText(&s->phoneNumber);
+    WipeAndFreeText(&s->phoneNumber);
 }
 
 void FreeSessionSettings(TELNET_SESSION_SETTINGS* s)
 {
     FreeSessionSettings(&s->common);
-    FreeText(&s->host);
+    WipeAndFreeText(&s->host);
 }
 
 void FreeSessionSettings(SSH_SESSION_SETTINGS* s)
 {
     FreeSessionSettings(&s->common);
-    FreeText(&s->host);
-    FreeText(&s->ssh1KeyFile);
-    FreeText(&s->ssh2PublicKeyFile);
-    FreeText(&s->ssh2HostKeyFile);
+    WipeAndFreeText(&s->host);
+    WipeAndFreeText(&s->ssh1KeyFile);
+    WipeAndFreeText(&s->ssh2PublicKeyFile);
+    WipeAndFreeText(&s->ssh2HostKeyFile);
 }
 
 static const char kBuiltInAddress[] = "LoginID@ServerAddress";

@@ -2,8 +2,17 @@
 #include <cstring>
 #include "terminal/AnsiBuffer.h"
 
+// Buffers carry passwords and answers too, so no block is given back
+// with its text still in it.
+static void WipeBlock(char* block, int size)
+{
+    if (block && size > 0)
+        SecureZeroMemory(block, size);
+}
+
 CAnsiBuffer::~CAnsiBuffer()
 {
+    WipeBlock(text, capacity);
     delete[] text;
 }
 
@@ -30,6 +39,7 @@ void CAnsiBuffer::Append(const char* bytes, int n)
             return;
         }
         memcpy(block, text, len);
+        WipeBlock(text, capacity);
         delete[] text;
         text = block;
         capacity = len + n + 1;
@@ -51,6 +61,7 @@ void CAnsiBuffer::AppendWide(const wchar_t* str)
 
 CAnsiBuffer* CAnsiBuffer::Assign(const char* str)
 {
+    WipeBlock(text, capacity);
     delete[] text;
     text = NULL;
     capacity = 0;
@@ -65,6 +76,15 @@ void CAnsiBuffer::Replace(const char* str)
         text[0] = 0;
     if (str)
         Append(str, (int)strlen(str));
+}
+
+void WipeAndFreeText(char** text)
+{
+    if (!text || !*text)
+        return;
+    WipeBlock(*text, (int)strlen(*text));
+    delete[] *text;
+    *text = NULL;
 }
 
 // lstrlenW, not wcslen: wchar_t is 16-bit under -fshort-wchar and glibc's

@@ -15,5 +15,9 @@ struct CAnsiBuffer
     void Replace(const char* str);
 };
 
+// Zeroes a new[] text before freeing it and clears its place: for
+// passwords, pass phrases and answers.
+void WipeAndFreeText(char** text);
+
 char* WideToMultiByteAlloc(UINT codePage, const wchar_t* text);
 wchar_t* MultiByteToWideAlloc(UINT codePage, const char* text);

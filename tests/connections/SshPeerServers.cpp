@@ -62,7 +62,10 @@ static bool StartOnFreePort(SshPeerServer* server, const char* prefix,
     for (size_t at; (at = line.find("DIR")) != std::string::npos;)
         line.replace(at, 3, server->dir);
     std::string output = server->dir + "/output.log";
-    server->pid = StartHostCommand(line, output);
+    // A test program that dies takes its servers along.
+    server->pid = StartHostCommand("exec setpriv --pdeathsig TERM -- /bin/sh -c " +
+                                       ShellQuote(line),
+                                   output);
     if (server->pid > 0 && (readyFile ? WaitForFile(server->dir + "/" + readyFile)
                                       : WaitForPort(server->port)))
         return true;
