@@ -2,6 +2,7 @@
 #include <cstring>
 #include "connections/ssh/SshConnection.h"
 #include "connections/NetworkPath.h"
+#include "connections/WorkerWait.h"
 #include "connections/ssh/Ssh2Session.h"
 #include "platform/shell/Shell.h"
 
@@ -43,13 +44,8 @@ CSshConnection::~CSshConnection()
 
 void CSshConnection::WaitForWorker()
 {
-    if (!m_hWorker)
-        return;
-    while (MsgWaitForMultipleObjects(1, &m_hWorker, FALSE, INFINITE, QS_SENDMESSAGE) ==
-           WAIT_OBJECT_0 + 1) {
-        MSG msg;
-        PeekMessageW(&msg, NULL, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-    }
+    if (m_hWorker)
+        WaitServingSentMessages(m_hWorker);
 }
 
 BOOL CSshConnection::Start(const char* host, int port, const char* user, const char* password,

@@ -3,45 +3,34 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "file_bytes.h"
 #include "gtest_wrap.h"
 #include "app/FileRoutines.h"
 
 namespace {
 
-// A scratch file holding given bytes, open for reading from the start.
-class ScratchFile
+// A scratch file of given bytes, open for reading from the start.
+class OpenScratchFile
 {
 public:
-    explicit ScratchFile(const std::string& bytes)
+    explicit OpenScratchFile(const std::string& bytes) : m_file(bytes)
     {
-        WCHAR dir[MAX_PATH];
-        GetTempPathW(MAX_PATH, dir);
-        GetTempFileNameW(dir, L"vfr", 0, m_path);
-        HANDLE h = CreateFileW(m_path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, NULL);
-        DWORD written = 0;
-        if (!bytes.empty())
-            WriteFile(h, bytes.data(), (DWORD)bytes.size(), &written, NULL);
-        CloseHandle(h);
-        m_handle = CreateFileW(m_path, GENERIC_READ, 0, NULL, OPEN_EXISTING,
+        EXPECT_TRUE(m_file.written());
+        m_handle = CreateFileW(m_file.path(), GENERIC_READ, 0, NULL, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, NULL);
     }
-    ~ScratchFile()
-    {
-        CloseHandle(m_handle);
-        DeleteFileW(m_path);
-    }
+    ~OpenScratchFile() { CloseHandle(m_handle); }
     HANDLE handle() const { return m_handle; }
 
 private:
-    WCHAR m_path[MAX_PATH];
+    ScratchFile m_file;
     HANDLE m_handle;
 };
 
 // Every line ReadFileLine gives until FALSE.
 std::vector<std::string> ReadAllLines(const std::string& bytes, int size)
 {
-    ScratchFile file(bytes);
+    OpenScratchFile file(bytes);
     EXPECT_NE(file.handle(), INVALID_HANDLE_VALUE);
     std::vector<std::string> lines;
     std::vector<char> buffer(size + 1, 'Z');

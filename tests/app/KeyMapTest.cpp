@@ -27,28 +27,11 @@ std::string Sent(const char* bytes)
     return bytes && *bytes ? bytes : "";
 }
 
-// A file of the given bytes in the temporary folder, deleted at the end.
-class ScratchFile
-{
-public:
-    explicit ScratchFile(const std::string& bytes)
-    {
-        WCHAR dir[MAX_PATH];
-        GetTempPathW(MAX_PATH, dir);
-        GetTempFileNameW(dir, L"vkm", 0, m_path);
-        EXPECT_TRUE(WriteFileBytes(m_path, bytes));
-    }
-    ~ScratchFile() { DeleteFileW(m_path); }
-    LPCWSTR path() const { return m_path; }
-
-private:
-    WCHAR m_path[MAX_PATH];
-};
-
 // Reads the bytes as a key-map file into slots that held the XTerm map.
 BOOL ReadOverXtermMap(const std::string& bytes, Slots* slots)
 {
     ScratchFile file(bytes);
+    EXPECT_TRUE(file.written());
     FillBuiltInKeyMap(slots->s, KEYMAP_XTERM);
     return ReadKeyMapFile(file.path(), slots->s);
 }

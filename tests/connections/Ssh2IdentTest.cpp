@@ -2,20 +2,10 @@
 #include <string>
 #include "SshPeerFixture.h"
 #include "SshHostTools.h"
+#include "hex_text.h"
 #include "ui_test.h"
 
 namespace {
-
-std::string Hex(const std::string& bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char c : bytes) {
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
-    return hex;
-}
 
 const char kClient2[] = "SSH-2.0-BrimelSSH_1.0\n";
 const char kClient1[] = "SSH-1.5-BrimelSSH_1.0\n";
@@ -26,7 +16,7 @@ std::string Script(const std::vector<std::string>& segments, int upstream = 0,
 {
     std::string json = "{\"segments\": [";
     for (size_t i = 0; i < segments.size(); i++)
-        json += (i ? ", \"" : "\"") + Hex(segments[i]) + "\"";
+        json += (i ? ", \"" : "\"") + ToHex(segments[i]) + "\"";
     json += "], \"upstream\": " + (upstream ? std::to_string(upstream) : std::string("null"));
     if (splitLine)
         json += ", \"split_line\": " + std::to_string(splitLine);

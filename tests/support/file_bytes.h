@@ -1,4 +1,4 @@
-// Writing a test's file in one call.
+// Writing a test's file in one call, and scratch files of given bytes.
 #pragma once
 #include "platform/win32.h"
 #include <string>
@@ -18,3 +18,25 @@ inline BOOL WriteFileBytes(LPCWSTR path, const std::string& bytes)
     CloseHandle(h);
     return ok;
 }
+
+// A file of the given bytes in the temporary folder, deleted at the end.
+class ScratchFile
+{
+public:
+    explicit ScratchFile(const std::string& bytes)
+    {
+        WCHAR dir[MAX_PATH];
+        GetTempPathW(MAX_PATH, dir);
+        GetTempFileNameW(dir, L"vxt", 0, m_path);
+        m_written = WriteFileBytes(m_path, bytes);
+    }
+    ~ScratchFile() { DeleteFileW(m_path); }
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+    LPCWSTR path() const { return m_path; }
+    BOOL written() const { return m_written; }
+
+private:
+    WCHAR m_path[MAX_PATH];
+    BOOL m_written;
+};
