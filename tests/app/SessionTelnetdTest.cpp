@@ -1,6 +1,7 @@
 // A Telnet session file against inetutils telnetd running our login
 // script: the automatic login, the terminal type and size the shell sees,
-// a command typed with xdotool and its answer, and the end of the session
+// a command typed with xdotool and its answer, the bytes of typed
+// characters and keys as the shell gets them, and the end of the session
 // with the window. In the test's own main window and in the program run
 // with the file on its command line.
 #include "platform/win32.h"
@@ -46,6 +47,20 @@ bool TypeText(const char* title, const char* text)
     wsprintfA(args, "search --onlyvisible --name \"%s\" windowfocus --sync type --delay 30 \"%s\"",
               title, text);
     return RunHost("xdotool", args, true);
+}
+
+// The screen's rows without trailing blanks, one a line.
+std::string ScreenText(CTerminal* t)
+{
+    std::string rows;
+    t->Lock();
+    for (int i = 0; i < t->m_lines.count; i++) {
+        const CTermLine* line = t->m_lines.data[i];
+        std::string row = line ? std::string(line->chars, line->length) : std::string();
+        rows += row.erase(row.find_last_not_of(' ') + 1) + "\n";
+    }
+    t->Unlock();
+    return rows;
 }
 
 class SessionTelnetdTest : public ::testing::Test {
@@ -106,18 +121,7 @@ TEST_F(SessionTelnetdTest, TheSessionFileLogsInAndTheTypedCommandIsAnswered)
     CTestMainWindow window;
     ASSERT_TRUE(window.Open());
     window.OpenSessionFile(path);
-    auto screen = [&] {
-        CTerminal* t = window.m_pTerminal;
-        std::string rows;
-        t->Lock();
-        for (int i = 0; i < t->m_lines.count; i++) {
-            const CTermLine* line = t->m_lines.data[i];
-            std::string row = line ? std::string(line->chars, line->length) : std::string();
-            rows += row.erase(row.find_last_not_of(' ') + 1) + "\n";
-        }
-        t->Unlock();
-        return rows;
-    };
+    auto screen = [&] { return ScreenText(window.m_pTerminal); };
     // Typed keys reach the window through its own translation, as in its
     // modal loop.
     auto handled = [&](const char* text) {
@@ -152,6 +156,59 @@ TEST_F(SessionTelnetdTest, TheProgramRunsTheSessionOfItsCommandLineUntilClosed)
     EXPECT_EQ(0, lstrcmpW(L"127.0.0.1 - Vexaro", title));
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_TRUE(program.HasEnded(kProgramExitMs));
+}
+
+// Characters and keys as the window gets them, read back as the bytes the
+// shell on the peer received.
+TEST_F(SessionTelnetdTest, TypedCharactersAndKeysReachTheShellAsTheirBytes)
+{
+    CTestMainWindow window;
+    ASSERT_TRUE(window.Open());
+    window.OpenSessionFile(path);
+    auto screen = [&] { return ScreenText(window.m_pTerminal); };
+    auto pump = [&](MSG& msg) {
+        if (!window.PreTranslateMessage(&msg))
+            DispatchPlain(msg);
+    };
+    auto shows = [&](const char* text) {
+        return PumpDispatching([&] { return screen().find(text) != std::string::npos; },
+                               10000, pump);
+    };
+    std::string text;
+    ASSERT_TRUE(peer.ReadPeerFile("login-record.txt", &text));
+    ASSERT_TRUE(shows("\n$\n")) << screen();
+    // "ready" shows only once the terminal is raw, so no byte of ours meets
+    // the line discipline's translations. The shell's working folder is not
+    // the peer's; its history file is.
+    const char command[] = "stty raw -echo; printf 'rea%sy\\n' d; "
+                           "head -c 7 | od -An -tx1 > \"${HISTFILE%/*}/keys.txt\"; stty sane\r";
+    window.m_pfnSend(&window, command, lstrlenA(command));
+    ASSERT_TRUE(shows("\nready")) << screen();
+
+    // Each message is handled before the next setting changes.
+    auto post = [&](UINT message, WPARAM wParam) {
+        PostMessageW(window.m_hWnd, message, wParam, 1);
+        bool seen = false;
+        EXPECT_TRUE(PumpDispatching([&] { return seen; }, 5000, [&](MSG& msg) {
+            seen = seen || (msg.hwnd == window.m_hWnd && msg.message == message &&
+                            msg.wParam == wParam);
+            pump(msg);
+        }));
+    };
+    window.m_options.codePage = 1252;
+    post(WM_CHAR, 0x00E9);
+    window.m_options.codePage = 932;
+    window.m_options.charset = SHIFTJIS_CHARSET;
+    window.m_options.doubleByte = TRUE;
+    post(WM_CHAR, 0x3042);
+    window.LoadKeyMap(KEYMAP_VT100);
+    post(WM_KEYDOWN, VK_F1);
+    post(WM_KEYDOWN, VK_RETURN);
+
+    // Enter goes out as a lone CR, and telnetd hands it on unchanged.
+    EXPECT_TRUE(peer.ReadPeerFile("keys.txt", &text, "\n")) << text;
+    EXPECT_EQ(" e9 82 a0 1b 4f 50 0d\n", text);
+    window.Close();
 }
 
 } // namespace
