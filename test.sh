@@ -4,14 +4,10 @@
 set -e
 . "$(dirname "$0")/scripts/setup.sh"
 
+. "$(dirname "$0")/scripts/xvfb.sh"
 XVFB_PID=
 if [ -z "$DISPLAY" ]; then
-    n=90
-    while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do n=$((n + 1)); done
-    Xvfb :$n -screen 0 240x320x24 -nolisten tcp >/dev/null 2>&1 &
-    XVFB_PID=$!
-    export DISPLAY=:$n
-    for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
+    start_xvfb 240x320x24 || { echo "test.sh: Xvfb did not start" >&2; exit 1; }
 fi
 trap '[ -n "$XVFB_PID" ] && kill $XVFB_PID 2>/dev/null' EXIT
 

@@ -11,24 +11,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 screen_dir="$build/screen-$geometry-$dpi"
 mkdir -p "$screen_dir"
 
-# Xvfb picks a free display number itself and writes it to fd 3, so two
-# tests starting at once never share (and then kill) one display.
-number_file="$screen_dir/display.$$"
-rm -f "$number_file"
-Xvfb -displayfd 3 -screen 0 "${geometry}x24" -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
-xvfb=$!
-n=
-for _ in $(seq 100); do
-    n=$(head -n 1 "$number_file" 2>/dev/null)
-    [ -n "$n" ] && [ -e /tmp/.X11-unix/X$n ] && break
-    kill -0 $xvfb 2>/dev/null || break
-    n=
-    sleep 0.1
-done
-rm -f "$number_file"
-[ -n "$n" ] || { kill $xvfb 2>/dev/null; echo "no free X display" >&2; exit 1; }
-trap 'kill $xvfb 2>/dev/null' EXIT
-export DISPLAY=:$n
+. "$here/../../scripts/xvfb.sh"
+start_xvfb "${geometry}x24" || { echo "no free X display" >&2; exit 1; }
+trap 'kill $XVFB_PID 2>/dev/null' EXIT
 
 "$here/run_wine.sh" --warmup "$screen_dir"
 setting() {

@@ -11,14 +11,10 @@ OUT="$BUILD_DIR/render_showcase.png"
 
 cmake --build "$BUILD_DIR" --target render_showcase >/dev/null
 
-n=60
-while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do n=$((n + 1)); done
-Xvfb :$n -screen 0 640x340x24 -nolisten tcp >/dev/null 2>&1 &
-XVFB_PID=$!
+. "$ROOT/scripts/xvfb.sh"
+start_xvfb 640x340x24 || { echo "render_screenshot.sh: Xvfb did not start" >&2; exit 1; }
 SHOWCASE_PID=
 trap 'kill $XVFB_PID 2>/dev/null; [ -n "$SHOWCASE_PID" ] && kill $SHOWCASE_PID 2>/dev/null' EXIT
-export DISPLAY=:$n
-for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
 
 "$ROOT/tests/support/run_wine.sh" "$BUILD_DIR" "$BUILD_DIR/tests/terminal/render_showcase.exe.so" 8 &
 SHOWCASE_PID=$!
