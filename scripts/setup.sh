@@ -23,7 +23,7 @@ install_packages() {
 
 build_project() {
     cmake -S "$ROOT" -B "$BUILD_DIR"
-    cmake --build "$BUILD_DIR" -j"$(nproc)"
+    cmake --build "$BUILD_DIR" -j"${BUILD_JOBS:-$(nproc)}"
 }
 
 install_packages
