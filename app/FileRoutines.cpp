@@ -134,3 +134,124 @@ BYTE HexPairToByte(WCHAR high, WCHAR low)
 {
     return (BYTE)(HexNibble(high) * 16 + HexNibble(low));
 }
+
+static BOOL WriteWholeFile(const WCHAR* path, const void* bytes, DWORD size)
+{
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE)
+        return FALSE;
+    DWORD written = 0;
+    BOOL ok = size == 0 || (WriteFile(file, bytes, size, &written, NULL) && written == size);
+    if (!FlushFileBuffers(file))
+        ok = FALSE;
+    if (!CloseHandle(file))
+        ok = FALSE;
+    return ok;
+}
+
+BOOL SaveFileReplacing(const WCHAR* path, const void* bytes, DWORD size)
+{
+    WCHAR temp[MAX_PATH];
+    int n = lstrlenW(path);
+    if (n == 0 || n + 4 >= MAX_PATH)
+        return FALSE;
+    lstrcpyW(temp, path);
+    lstrcatW(temp, L".new");
+    if (WriteWholeFile(temp, bytes, size) &&
+        MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return TRUE;
+    DeleteFileW(temp);
+    return FALSE;
+}
+
+static BOOL IsReservedChar(WCHAR c, FileNameForm form)
+{
+    if (c < 32)
+        return TRUE;
+    if ((c == L'*' || c == L'?') && form == FILE_NAME_PATTERN)
+        return FALSE;
+    const WCHAR* reserved = L"\\/:*?\"<>|";
+    for (; *reserved; reserved++) {
+        if (c == *reserved)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+static BOOL SameTextNoCase(const WCHAR* a, int n, const WCHAR* b)
+{
+    return lstrlenW(b) == n &&
+           CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, a, n, b, n) == CSTR_EQUAL;
+}
+
+// CON, PRN, AUX, NUL, COM1-9, LPT1-9, CONIN$, CONOUT$, with any extension.
+static BOOL IsDeviceName(const WCHAR* name)
+{
+    int n = 0;
+    while (name[n] && name[n] != L'.')
+        n++;
+    // Trailing blanks are dropped by the file system, so "NUL .txt" is NUL.
+    while (n > 0 && name[n - 1] == L' ')
+        n--;
+    static const WCHAR* const kDevices[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$",
+                                            L"CONOUT$"};
+    for (const WCHAR* device : kDevices) {
+        if (SameTextNoCase(name, n, device))
+            return TRUE;
+    }
+    if (n == 4 && name[3] >= L'1' && name[3] <= L'9')
+        return SameTextNoCase(name, 3, L"COM") || SameTextNoCase(name, 3, L"LPT");
+    return FALSE;
+}
+
+BOOL IsSafeFileName(const WCHAR* name, FileNameForm form)
+{
+    if (!name)
+        return FALSE;
+    int n = lstrlenW(name);
+    if (n == 0)
+        return form == FILE_NAME_PATTERN;
+    if (n >= MAX_PATH || !lstrcmpW(name, L".") || !lstrcmpW(name, L".."))
+        return FALSE;
+    BOOL blank = TRUE;
+    for (int i = 0; i < n; i++) {
+        if (IsReservedChar(name[i], form))
+            return FALSE;
+        if (name[i] != L' ')
+            blank = FALSE;
+    }
+    return !blank && !IsDeviceName(name);
+}
+
+static BOOL FullPath(const WCHAR* path, WCHAR* full, WCHAR** part)
+{
+    DWORD n = GetFullPathNameW(path, MAX_PATH, full, part);
+    return n > 0 && n < MAX_PATH;
+}
+
+BOOL JoinSafeFileName(const WCHAR* folder, const WCHAR* name, FileNameForm form, WCHAR* out)
+{
+    out[0] = 0;
+    int f = lstrlenW(folder);
+    while (f > 0 && folder[f - 1] == L'\\')
+        f--;
+    if (f == 0 || !IsSafeFileName(name, form) || f + 1 + lstrlenW(name) >= MAX_PATH)
+        return FALSE;
+    WCHAR base[MAX_PATH], joined[MAX_PATH];
+    lstrcpynW(base, folder, f + 1);
+    lstrcpyW(joined, base);
+    lstrcatW(joined, L"\\");
+    lstrcatW(joined, name);
+    // The joined path's folder, in full form, must be the folder itself:
+    // the name neither climbs out of it nor reaches into a subfolder.
+    WCHAR full[MAX_PATH], fullBase[MAX_PATH];
+    WCHAR* part = NULL;
+    if (!FullPath(joined, full, &part) || !part || part == full || !FullPath(base, fullBase, NULL))
+        return FALSE;
+    part[-1] = 0;
+    if (lstrcmpiW(full, fullBase))
+        return FALSE;
+    lstrcpyW(out, joined);
+    return TRUE;
+}

@@ -23,3 +23,19 @@ int ParseIntDefault(const char* text, int fallback);
 
 // Two hexadecimal digits to a byte; a character that is no digit counts 0.
 BYTE HexPairToByte(WCHAR high, WCHAR low);
+
+// Rewrites a user's file whole: the bytes go to path + ".new" beside it,
+// which then replaces the file in one move. On any failure the ".new" is
+// removed and the old file stays as it was.
+BOOL SaveFileReplacing(const WCHAR* path, const void* bytes, DWORD size);
+
+// What a name from a user or a disk may be. PLAIN: one file name, never a
+// path, a device or blank. PATTERN (key-file names): the same, but empty
+// and the wildcards * and ? are allowed.
+enum FileNameForm { FILE_NAME_PLAIN, FILE_NAME_PATTERN };
+
+BOOL IsSafeFileName(const WCHAR* name, FileNameForm form);
+
+// folder + "\" + name into out (MAX_PATH characters) when the name passes
+// the check and the full path lies directly in folder.
+BOOL JoinSafeFileName(const WCHAR* folder, const WCHAR* name, FileNameForm form, WCHAR* out);

@@ -1,6 +1,7 @@
 #include "platform/win32.h"
 #include <cstring>
 #include "app/Settings.h"
+#include "terminal/RegistryValue.h"
 #include "terminal/BitmapFont.h"
 
 const WCHAR VEXARO_REGISTRY_KEY[] = L"Software\\Brimel Networks\\Vexaro";
@@ -36,43 +37,23 @@ BOOL IsDoubleByteCharset(BYTE charset)
     return charset == 128 || charset == 129 || charset == 134 || charset == 136;
 }
 
-// A value counts only with the expected type and exactly the expected size;
-// a NULL key (one that could not be opened) has no values.
-static BOOL QueryValue(HKEY key, const WCHAR* name, DWORD type, void* data, DWORD size)
-{
-    DWORD gotType = 0, gotSize = size;
-    return key &&
-           RegQueryValueExW(key, name, NULL, &gotType, (BYTE*)data, &gotSize) == ERROR_SUCCESS &&
-           gotType == type && gotSize == size;
-}
-
 static DWORD ReadDword(HKEY key, const WCHAR* name, DWORD fallback)
 {
     DWORD value;
-    return QueryValue(key, name, REG_DWORD, &value, sizeof value) ? value : fallback;
+    return ReadRegistryValue(key, name, REG_DWORD, &value, sizeof value) ? value : fallback;
 }
 
 // Stored with the DWORD type but one data byte; anything else reads as 0.
 static BYTE ReadDwordByte(HKEY key, const WCHAR* name)
 {
     BYTE value;
-    return QueryValue(key, name, REG_DWORD, &value, sizeof value) ? value : 0;
+    return ReadRegistryValue(key, name, REG_DWORD, &value, sizeof value) ? value : 0;
 }
 
 // At most 64 bytes; the name is cut and terminated whatever was stored.
 static BOOL ReadFaceName(HKEY key, WCHAR* face)
 {
-    WCHAR name[kFaceNameChars];
-    DWORD type = 0, size = sizeof name;
-    if (!key || RegQueryValueExW(key, L"FontName", NULL, &type, (BYTE*)name, &size) != ERROR_SUCCESS ||
-        type != REG_SZ)
-        return FALSE;
-    DWORD chars = size / sizeof(WCHAR);
-    name[chars < (DWORD)kFaceNameChars ? chars : kFaceNameChars - 1] = 0;
-    if (!name[0])
-        return FALSE;
-    lstrcpynW(face, name, kFaceNameChars);
-    return TRUE;
+    return ReadRegistryText(key, L"FontName", face, kFaceNameChars);
 }
 
 static void SetBuiltInFont(TERMINAL_OPTIONS* o)
@@ -87,7 +68,7 @@ static void SetBuiltInFont(TERMINAL_OPTIONS* o)
 static void ReadFont(HKEY key, TERMINAL_OPTIONS* o)
 {
     DWORD fontType;
-    if (QueryValue(key, L"FontType", REG_DWORD, &fontType, sizeof fontType)) {
+    if (ReadRegistryValue(key, L"FontType", REG_DWORD, &fontType, sizeof fontType)) {
         o->faceName[0] = 0;
         o->fontNumber = (int)(fontType >> 16);
         o->charset = (BYTE)(fontType >> 8);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include "app/VexaroDlg.h"
 #include "platform/shell/Power.h"
+#include "terminal/RegistryValue.h"
 
 namespace {
 
@@ -21,11 +22,8 @@ const UINT kMsPerTimeoutSecond = 800;
 // 0 when the value is missing or is no 4-byte value.
 DWORD ReadDword(HKEY key, LPCWSTR name)
 {
-    DWORD value = 0, type = 0, size = sizeof value;
-    if (RegQueryValueExW(key, name, NULL, &type, (BYTE*)&value, &size) != ERROR_SUCCESS ||
-        type != REG_DWORD || size != sizeof value)
-        return 0;
-    return value;
+    DWORD value;
+    return ReadRegistryDword(key, name, &value) ? value : 0;
 }
 
 void WriteDword(HKEY key, LPCWSTR name, DWORD value)

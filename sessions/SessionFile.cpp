@@ -540,17 +540,9 @@ static SessionWriteResult SaveRecord(const WCHAR* path, SessionType type, const 
             return SESSION_WRITE_FAILED;
         path = defaults;
     }
-    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, NULL);
-    if (file == INVALID_HANDLE_VALUE)
-        return SESSION_WRITE_FAILED;
-    SessionWriteResult result = WriteLines(file, &lines);
-    if (!SetEndOfFile(file))
-        result = SESSION_WRITE_FAILED;
-    CloseHandle(file);
-    if (result != SESSION_WRITE_OK)
-        DeleteFileW(path);
-    return result;
+    // A failed save keeps the file as it was.
+    return SaveFileReplacing(path, lines.bytes, (DWORD)lines.length) ? SESSION_WRITE_OK
+                                                                     : SESSION_WRITE_FAILED;
 }
 
 SessionWriteResult SaveSessionSettings(const WCHAR* path, const TELNET_SESSION_SETTINGS* s)

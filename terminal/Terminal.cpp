@@ -7,6 +7,7 @@
 #include "terminal/BitmapFont.h"
 #include "terminal/SessionEvent.h"
 #include "terminal/Terminal.h"
+#include "terminal/RegistryValue.h"
 
 namespace {
 
@@ -157,16 +158,11 @@ void CTerminal::LoadBellPath()
     HKEY key;
     if (!end || RegOpenKeyExW(HKEY_CURRENT_USER, kProgramKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
         return;
-    WCHAR name[261];
-    DWORD type = 0;
-    DWORD size = 520;
-    LONG result = RegQueryValueExW(key, L"SystemBeepName", NULL, &type, (BYTE*)name, &size);
+    WCHAR name[MAX_PATH];
+    BOOL found = ReadRegistryText(key, L"SystemBeepName", name, MAX_PATH);
     RegCloseKey(key);
-    if (result != ERROR_SUCCESS || type != REG_SZ)
-        return;
-    name[size / sizeof(WCHAR)] = 0;
     int room = MAX_PATH - (int)(end - path);
-    if (!name[0] || lstrlenW(name) + 4 >= room)
+    if (!found || lstrlenW(name) + 4 >= room)
         return;
     lstrcpyW(end, name);
     lstrcatW(end, L".wav");

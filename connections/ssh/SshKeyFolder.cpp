@@ -1,6 +1,7 @@
 #include "platform/win32.h"
 #include <shlobj.h>
 #include "connections/ssh/SshKeyFolder.h"
+#include "terminal/RegistryValue.h"
 
 static const WCHAR kProgramKey[] = L"Software\\Brimel Networks\\Vexaro";
 
@@ -9,15 +10,9 @@ static BOOL ReadAddressBookRoot(WCHAR* buffer)
     HKEY key;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, kProgramKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
         return FALSE;
-    // 520 bytes at most, and room left for our own NUL.
-    DWORD type = 0;
-    DWORD size = 520;
-    LONG status = RegQueryValueExW(key, L"AddrBookRootDir", NULL, &type, (BYTE*)buffer, &size);
+    BOOL found = ReadRegistryText(key, L"AddrBookRootDir", buffer, SSH_KEY_PATH_SIZE + 1);
     RegCloseKey(key);
-    if (status != ERROR_SUCCESS || type != REG_SZ)
-        return FALSE;
-    buffer[size / sizeof(WCHAR)] = 0;
-    return buffer[0] != 0;
+    return found;
 }
 
 static BOOL DocumentsRoot(WCHAR* buffer)

@@ -155,4 +155,161 @@ TEST(GetAppFolder, EndsAfterTheLastBackslash)
     EXPECT_NE(GetFileAttributesW(folder), INVALID_FILE_ATTRIBUTES);
 }
 
+// A folder of its own under the temporary folder, removed with its files.
+class ScratchFolder
+{
+public:
+    ScratchFolder()
+    {
+        WCHAR temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        wsprintfW(m_path, L"%svxsave%lu", temp, GetCurrentProcessId());
+        CreateDirectoryW(m_path, NULL);
+    }
+    ~ScratchFolder()
+    {
+        WCHAR pattern[MAX_PATH];
+        wsprintfW(pattern, L"%s\\*", m_path);
+        WIN32_FIND_DATAW found;
+        HANDLE find = FindFirstFileW(pattern, &found);
+        while (find != INVALID_HANDLE_VALUE) {
+            if (found.cFileName[0] != L'.') {
+                std::u16string path = Path((const char16_t*)found.cFileName);
+                SetFileAttributesW((LPCWSTR)path.c_str(), FILE_ATTRIBUTE_NORMAL);
+                if (!DeleteFileW((LPCWSTR)path.c_str()))
+                    RemoveDirectoryW((LPCWSTR)path.c_str());
+            }
+            if (!FindNextFileW(find, &found)) {
+                FindClose(find);
+                break;
+            }
+        }
+        RemoveDirectoryW(m_path);
+    }
+    LPCWSTR path() const { return m_path; }
+    std::u16string Path(const char16_t* name) const
+    {
+        return std::u16string((const char16_t*)m_path) + u"\\" + name;
+    }
+
+private:
+    WCHAR m_path[MAX_PATH];
+};
+
+std::string ReadBytes(const std::u16string& path)
+{
+    HANDLE h = CreateFileW((LPCWSTR)path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL,
+                           OPEN_EXISTING, 0, NULL);
+    if (h == INVALID_HANDLE_VALUE)
+        return "<missing>";
+    char buffer[256];
+    DWORD got = 0;
+    ReadFile(h, buffer, sizeof buffer, &got, NULL);
+    CloseHandle(h);
+    return std::string(buffer, got);
+}
+
+BOOL Exists(const std::u16string& path)
+{
+    return GetFileAttributesW((LPCWSTR)path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+TEST(SaveFileReplacing, ReplacesWholeAndLeavesNoNewFile)
+{
+    ScratchFolder folder;
+    std::u16string file = folder.Path(u"keymap.txt");
+    ASSERT_TRUE(SaveFileReplacing((LPCWSTR)file.c_str(), "first, longer text", 18));
+    EXPECT_EQ(ReadBytes(file), "first, longer text");
+    ASSERT_TRUE(SaveFileReplacing((LPCWSTR)file.c_str(), "second", 6));
+    EXPECT_EQ(ReadBytes(file), "second");
+    ASSERT_TRUE(SaveFileReplacing((LPCWSTR)file.c_str(), "", 0));
+    EXPECT_EQ(ReadBytes(file), "");
+    EXPECT_FALSE(Exists(file + u".new"));
+}
+
+TEST(SaveFileReplacing, FailureKeepsTheOldFile)
+{
+    ScratchFolder folder;
+    // The ".new" beside it cannot be written: the file is not touched.
+    std::u16string blocked = folder.Path(u"blocked");
+    ASSERT_TRUE(WriteFileBytes((LPCWSTR)blocked.c_str(), "old"));
+    ASSERT_TRUE(CreateDirectoryW((LPCWSTR)(blocked + u".new").c_str(), NULL));
+    EXPECT_FALSE(SaveFileReplacing((LPCWSTR)blocked.c_str(), "new", 3));
+    EXPECT_EQ(ReadBytes(blocked), "old");
+
+    // A folder that does not exist.
+    std::u16string nowhere = folder.Path(u"none\\file");
+    EXPECT_FALSE(SaveFileReplacing((LPCWSTR)nowhere.c_str(), "new", 3));
+    EXPECT_FALSE(Exists(nowhere));
+}
+
+struct NameCase
+{
+    const char* name;
+    const char16_t* text;
+    BOOL plain;
+    BOOL pattern;
+};
+
+TEST(IsSafeFileName, RefusesPathsDevicesAndBlanks)
+{
+    const std::u16string longName(MAX_PATH, u'a');
+    const NameCase cases[] = {
+        {"plain name", u"host (1).Vexaro", TRUE, TRUE},
+        {"dots inside", u"a..b", TRUE, TRUE},
+        {"empty", u"", FALSE, TRUE},
+        {"blank", u"   ", FALSE, FALSE},
+        {"dot", u".", FALSE, FALSE},
+        {"dot dot", u"..", FALSE, FALSE},
+        {"climbs", u"..\\x", FALSE, FALSE},
+        {"backslash", u"a\\b", FALSE, FALSE},
+        {"slash", u"a/b", FALSE, FALSE},
+        {"drive", u"C:x", FALSE, FALSE},
+        {"colon", u"x:y", FALSE, FALSE},
+        {"star", u"*.pub", FALSE, TRUE},
+        {"question", u"id_?sa", FALSE, TRUE},
+        {"quote", u"a\"b", FALSE, FALSE},
+        {"angle", u"a<b", FALSE, FALSE},
+        {"bar", u"a|b", FALSE, FALSE},
+        {"control", u"a\tb", FALSE, FALSE},
+        {"device", u"COM1", FALSE, FALSE},
+        {"device lower with extension", u"aux.txt", FALSE, FALSE},
+        {"device NUL", u"NUL", FALSE, FALSE},
+        {"device CON", u"con", FALSE, FALSE},
+        {"device LPT9", u"Lpt9.dat", FALSE, FALSE},
+        {"device CONOUT$", u"CONOUT$", FALSE, FALSE},
+        {"device with blank", u"NUL .txt", FALSE, FALSE},
+        {"not a device", u"COM10", TRUE, TRUE},
+        {"not a device either", u"CONSOLE", TRUE, TRUE},
+        {"too long", longName.c_str(), FALSE, FALSE},
+    };
+    for (const NameCase& c : cases) {
+        EXPECT_EQ(IsSafeFileName((LPCWSTR)c.text, FILE_NAME_PLAIN), c.plain) << c.name;
+        EXPECT_EQ(IsSafeFileName((LPCWSTR)c.text, FILE_NAME_PATTERN), c.pattern) << c.name;
+    }
+}
+
+TEST(JoinSafeFileName, ResultLiesDirectlyInTheFolder)
+{
+    ScratchFolder folder;
+    WCHAR out[MAX_PATH];
+    ASSERT_TRUE(JoinSafeFileName(folder.path(), L"host.Vexaro", FILE_NAME_PLAIN, out));
+    EXPECT_EQ(std::u16string((const char16_t*)out), folder.Path(u"host.Vexaro"));
+
+    // A folder given with its separator joins the same way.
+    std::u16string withSlash = std::u16string((const char16_t*)folder.path()) + u"\\";
+    ASSERT_TRUE(JoinSafeFileName((LPCWSTR)withSlash.c_str(), L"x", FILE_NAME_PLAIN, out));
+    EXPECT_EQ(std::u16string((const char16_t*)out), folder.Path(u"x"));
+
+    const WCHAR* refused[] = {L"..", L"..\\x", L"a\\b", L"C:x", L"", L"COM1"};
+    for (const WCHAR* name : refused) {
+        out[0] = L'Z';
+        EXPECT_FALSE(JoinSafeFileName(folder.path(), name, FILE_NAME_PLAIN, out));
+        EXPECT_EQ(out[0], 0);
+    }
+    // Together longer than a path may be.
+    std::u16string longName(MAX_PATH - 8, u'a');
+    EXPECT_FALSE(JoinSafeFileName(folder.path(), (LPCWSTR)longName.c_str(), FILE_NAME_PLAIN, out));
+}
+
 }  // namespace
