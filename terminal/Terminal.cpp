@@ -204,6 +204,14 @@ int CTerminal::LastColumn() const
     return m_nColumns > 0 ? m_nColumns - 1 : 0;
 }
 
+// The cell the cursor stands on. After the last column was written the
+// cursor column is one past it, a wrap still to come; every move and report
+// starts from the last column itself, as on a VT100.
+int CTerminal::CursorCellColumn() const
+{
+    return Min(m_nCursorColumn, LastColumn());
+}
+
 int CTerminal::LastRow() const
 {
     return m_nRows > 0 ? m_nRows - 1 : 0;

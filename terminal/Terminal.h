@@ -184,6 +184,7 @@ private:
     int VisibleColumns() const;
     int LastColumn() const;
     int LastRow() const;
+    int CursorCellColumn() const;
     // Without a bitmap in the back buffer there is nothing to draw into:
     // the lines, cursor and view are kept as ever, only the pixel work is
     // skipped.

@@ -32,9 +32,7 @@ void CTerminal::HandleGroundByte(CTerminal* t, BYTE b)
         t->RingBell();
         break;
     case 8:
-        t->FlushLead();
-        if (t->m_nCursorColumn > 0)
-            t->m_nCursorColumn--;
+        t->MoveCursor(3, 0, 1);
         break;
     case 9:
         t->MoveCursor(5, 0, 0);
@@ -228,11 +226,11 @@ void CTerminal::ActOnIntroducer(BYTE b)
         MoveCursor(1, 1, 0);
         break;
     case 'C':
-        m_nCursorColumn = Min(m_nCursorColumn + 1, LastColumn());
+        MoveCursor(2, 0, 1);
         break;
     case 'D':
         if (m_bVt52)
-            m_nCursorColumn = Max(m_nCursorColumn - 1, 0);
+            MoveCursor(3, 0, 1);
         else
             Index();
         break;
@@ -243,8 +241,8 @@ void CTerminal::ActOnIntroducer(BYTE b)
     case 'H':
         if (m_bVt52)
             MoveCursor(4, 0, 0);
-        else if (m_nCursorColumn < (int)sizeof(m_tabStops))
-            m_tabStops[m_nCursorColumn] = 'T';
+        else if (CursorCellColumn() < (int)sizeof(m_tabStops))
+            m_tabStops[CursorCellColumn()] = 'T';
         break;
     case 'I':
         if (m_nCursorLine > m_nScreenTop)
@@ -433,8 +431,8 @@ void CTerminal::DispatchCsi(BYTE final)
     case 'X': EditScreen(8, k); break;
     case 'c': SendReply("\x1b[?1;0c"); break;
     case 'g':
-        if (n == 0 && m_nCursorColumn < (int)sizeof(m_tabStops))
-            m_tabStops[m_nCursorColumn] = ' ';
+        if (n == 0 && CursorCellColumn() < (int)sizeof(m_tabStops))
+            m_tabStops[CursorCellColumn()] = ' ';
         else if (n == 3)
             memset(m_tabStops, ' ', sizeof(m_tabStops));
         break;
@@ -453,7 +451,7 @@ void CTerminal::DispatchCsi(BYTE final)
             SendReply("\x1b[0n");
         } else if (n == 6) {
             char reply[32];
-            snprintf(reply, sizeof(reply), "\x1b[%d;%dR", row + 1, m_nCursorColumn + 1);
+            snprintf(reply, sizeof(reply), "\x1b[%d;%dR", row + 1, CursorCellColumn() + 1);
             SendReply(reply);
         }
         break;
@@ -757,10 +755,10 @@ void CTerminal::MoveCursor(int op, int rows, int columns)
         break;
     }
     case 2:
-        m_nCursorColumn = Min(m_nCursorColumn + columns, LastColumn());
+        m_nCursorColumn = Min(CursorCellColumn() + columns, LastColumn());
         break;
     case 3:
-        m_nCursorColumn = Max(m_nCursorColumn - columns, 0);
+        m_nCursorColumn = Max(CursorCellColumn() - columns, 0);
         break;
     case 4: {
         m_nCursorColumn = columns < m_nColumns ? columns : LastColumn();
@@ -820,7 +818,7 @@ void CTerminal::EraseInLine(int op, int n)
     CTermLine* line = GetLine(m_nCursorLine);
     if (!line)
         return;
-    int col = m_nCursorColumn;
+    int col = CursorCellColumn();
     // Counts never reach past the screen's right edge.
     n = Min(n, Max(m_nColumns - col, 1));
     BOOL coloured = IsColoured();

@@ -387,7 +387,7 @@ void CTerminal::CreateCursorCaret(HWND hwnd)
 {
     Lock();
     BOOL show = !m_bScrollMode && GetActiveWindow() == hwnd;
-    POINT at = { (m_nCursorColumn - m_nFirstColumn) * m_cxCell,
+    POINT at = { (CursorCellColumn() - m_nFirstColumn) * m_cxCell,
                  (m_nCursorLine - m_nViewTop) * m_cyCell };
     SIZE cell = { m_cxCell, m_cyCell };
     Unlock();

@@ -62,6 +62,18 @@ TEST_F(RenderCaretTest, CaretAndInputWindowsSitOnTheCursorCell)
     EXPECT_EQ(CaretWindow(&caret), nullptr);
 }
 
+TEST_F(RenderCaretTest, CaretStaysOnTheLastCellAtAPendingWrap)
+{
+    Feed("\x1b[3;999Hz");
+    ASSERT_EQ(m_term->m_nCursorColumn, m_term->m_nColumns);
+    m_term->CreateCursorCaret(m_view);
+    RECT caret;
+    ASSERT_EQ(CaretWindow(&caret), m_view);
+    EXPECT_EQ(caret.left, (m_term->m_nColumns - 1) * 6);
+    EXPECT_EQ(caret.top, 20);
+    m_term->DestroyCursorCaret(m_view);
+}
+
 TEST_F(RenderCaretTest, NoCaretInScrollModeOrForAnInactiveWindow)
 {
     RECT caret;

@@ -217,6 +217,42 @@ struct ReplyCase {
     std::vector<std::string> replies;
 };
 
+// After the last column is written the cursor waits one past it for the
+// wrap; a VT100 counts that as the last column for every relative move.
+TEST(Parser, MovesFromAPendingWrapStartAtTheLastColumn)
+{
+    const std::string pad(18, ' ');
+    RunScreenCases({
+        { "BS", "\x1b[?7h\x1b[1;19Hab\bZ", { pad + "Zb" }, 0, 19 },
+        { "CSI D", "\x1b[?7h\x1b[1;19Hab\x1b[DZ", { pad + "Zb" }, 0, 19 },
+        { "CSI 3 D", "\x1b[?7h\x1b[1;17Habcd\x1b[3DZ", { std::string(16, ' ') + "Zbcd" }, 0, 17 },
+        { "CSI D stops at column 0", "\x1b[?7h\x1b[1;19Hab\x1b[99DZ", { "Z" + std::string(17, ' ') + "ab" }, 0, 1 },
+        { "BS with auto-wrap off", "\x1b[1;19Hab\bZ", { pad + "Zb" }, 0, 19 },
+        { "BS in insert mode", "\x1b[?7h\x1b[1;19Hab\x1b[4h\bZ", { pad + "Za" }, 0, 19 },
+        { "BS in a scroll region", "\x1b[?7h\x1b[2;4r\x1b[4;19Hab\bZ", { "", "", "", pad + "Zb" }, 3, 19 },
+        { "CSI C stays on the last column", "\x1b[?7h\x1b[1;19Hab\x1b[CZ", { pad + "aZ" }, 0, 20 },
+        { "TAB stays on the last column", "\x1b[?7h\x1b[1;19Hab\tZ", { pad + "aZ" }, 0, 20 },
+        { "erase to the end takes the last column", "\x1b[?7h\x1b[1;19Hab\x1b[K", { pad + "a" }, 0, 20 },
+        { "the wrap still comes after CR-less text", "\x1b[?7h\x1b[1;19HabZ", { pad + "ab", "Z" }, 1, 1 },
+    });
+}
+
+TEST(Parser, DoubleBytePairInTheLastColumnsThenBackspace)
+{
+    TERMINAL_OPTIONS options = CTermHarness::DefaultOptions();
+    CTermHarness::UseShiftJis(&options);
+    options.autoWrap = TRUE;
+    CTermHarness h;
+    ASSERT_TRUE(h.Create(kColumns, kRows, options));
+    h.Feed("\x1b[1;19H\x88\x9f\x1b[6n\b\b");
+    EXPECT_EQ(h.Replies(), std::vector<std::string>{ "\x1b[1;20R" });
+    EXPECT_EQ(h.CursorColumn(), 17);
+    h.Feed("a\x88\x9f");
+    EXPECT_EQ(h.Row(0), std::string(17, ' ') + "a\x88\x9f");
+    EXPECT_EQ(h.Row(1), "");
+    EXPECT_EQ(h.CursorColumn(), 20);
+}
+
 TEST(Parser, HostReplies)
 {
     const ReplyCase cases[] = {
@@ -224,7 +260,7 @@ TEST(Parser, HostReplies)
         { "device attributes with a parameter", "\x1b[0c", { "\x1b[?1;0c" } },
         { "status", "\x1b[5n", { "\x1b[0n" } },
         { "cursor position", "\x1b[4;10H\x1b[6n", { "\x1b[4;10R" } },
-        { "cursor position at a pending wrap", "\x1b[1;20HX\x1b[6n", { "\x1b[1;21R" } },
+        { "cursor position at a pending wrap", "\x1b[1;20HX\x1b[6n", { "\x1b[1;20R" } },
         { "identify", "\x1bZ", { "\x1b/Z" } },
         { "other reports", "\x1b[7n\x1b[n", {} },
         { "in order", "\x1b[5n\x1b[c", { "\x1b[0n", "\x1b[?1;0c" } },
