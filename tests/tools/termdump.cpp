@@ -12,12 +12,13 @@
 namespace {
 
 const char kUsage[] =
-    "usage: termdump [--cols N] [--rows N] [--codepage CP] [--autowrap] [--attrs] FILE...\n"
+    "usage: termdump [--cols N] [--rows N] [--codepage CP] [--autowrap] [--attrs] [--each] FILE...\n"
     "Feeds the files' bytes to a terminal of N columns and rows (default 80 x 24,\n"
     "code page 1252, auto-wrap off) in blocks of 1024 bytes, then prints every\n"
     "screen row as UTF-8 without trailing blanks, 'cursor ROW COL', and one\n"
     "'reply HEX' or 'column-mode N' line per message to the owner, in order.\n"
-    "--attrs adds one line of attribute words (hex) per row.\n";
+    "--attrs adds one line of attribute words (hex) per row.\n"
+    "--each prints '== FILE' and the screen and cursor after each file.\n";
 
 int Fail(const char* message, const char* detail)
 {
@@ -82,6 +83,21 @@ void PrintEvent(const TermEvent& e)
     printf("\n");
 }
 
+void PrintScreen(const CTermHarness& h, int rows, BOOL attrs)
+{
+    for (int r = 0; r < rows; r++)
+        printf("%s\n", h.RowUtf8(r).c_str());
+    for (int r = 0; attrs && r < rows; r++)
+        printf("%s\n", h.RowAttrs(r).c_str());
+    printf("cursor %d %d\n", h.CursorRow(), h.CursorColumn());
+}
+
+const char* BaseName(const char* path)
+{
+    const char* slash = strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -89,6 +105,7 @@ int main(int argc, char** argv)
     int columns = 80;
     int rows = 24;
     BOOL attrs = FALSE;
+    BOOL each = FALSE;
     TERMINAL_OPTIONS options = CTermHarness::DefaultOptions();
     std::vector<const char*> files;
     for (int i = 1; i < argc; i++) {
@@ -107,6 +124,8 @@ int main(int argc, char** argv)
             options.autoWrap = TRUE;
         } else if (!strcmp(arg, "--attrs")) {
             attrs = TRUE;
+        } else if (!strcmp(arg, "--each")) {
+            each = TRUE;
         } else if (arg[0] == '-' && arg[1] == '-') {
             return Fail("unknown option ", arg);
         } else {
@@ -123,13 +142,15 @@ int main(int argc, char** argv)
     CTermHarness h;
     if (!h.Create(columns, rows, options) || !h.term->HasFont())
         return Fail("cannot create the terminal", "");
-    for (const std::string& bytes : contents)
-        h.Feed(bytes);
-    for (int r = 0; r < rows; r++)
-        printf("%s\n", h.RowUtf8(r).c_str());
-    for (int r = 0; attrs && r < rows; r++)
-        printf("%s\n", h.RowAttrs(r).c_str());
-    printf("cursor %d %d\n", h.CursorRow(), h.CursorColumn());
+    for (size_t i = 0; i < contents.size(); i++) {
+        h.Feed(contents[i]);
+        if (each) {
+            printf("== %s\n", BaseName(files[i]));
+            PrintScreen(h, rows, attrs);
+        }
+    }
+    if (!each)
+        PrintScreen(h, rows, attrs);
     for (const TermEvent& e : h.events)
         PrintEvent(e);
     return 0;
