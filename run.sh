@@ -1,19 +1,21 @@
 #!/bin/bash
-# Builds Vexaro as ./test.sh does and starts it on the current X display,
-# in its own Wine prefix under the build folder. Arguments go to the
-# program: the Windows path of a session file (Z:\... for a Unix path).
+# Installs what the program needs, builds the program alone (no tests) and
+# starts it on the current X display, in its own Wine prefix under the
+# build folder. Arguments go to the program: the Windows path of a session
+# file (Z:\... for a Unix path).
 set -e
 if [ -z "$DISPLAY" ]; then
     cat >&2 <<'TEXT'
 run.sh: no X display (DISPLAY is not set). Start one of the device's size,
 for example:
-    xvfb-run -s "-screen 0 240x320x24" ./run.sh
+    xvfb-run -a -s "-screen 0 240x320x24" ./run.sh
 or run "Xvfb :1 -screen 0 240x320x24 &" and watch it with a VNC viewer
 (x11vnc -display :1), then: DISPLAY=:1 ./run.sh
 TEXT
     exit 1
 fi
 
+SETUP_FOR=program
 . "$(dirname "$0")/scripts/setup.sh"
 
 export WINEPREFIX="$BUILD_DIR/run-prefix"

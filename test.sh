@@ -2,6 +2,7 @@
 # Installs what the build and tests need, builds, and runs every test
 # under Wine on an X display (a private Xvfb when none is given).
 set -e
+SETUP_FOR=tests
 . "$(dirname "$0")/scripts/setup.sh"
 
 . "$(dirname "$0")/scripts/xvfb.sh"
