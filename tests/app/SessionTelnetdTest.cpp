@@ -212,3 +212,67 @@ TEST_F(SessionTelnetdTest, TypedCharactersAndKeysReachTheShellAsTheirBytes)
 }
 
 } // namespace
+
+// vttest run in the session, as no one here wrote it: its autowrap screen
+// (cursor movements, third screen) must keep the upper-case letters in the
+// left margin and the lower-case ones in the right margin, in order. On a
+// screen of 480 x 320, 80 columns of the small font.
+class SessionVttestTest : public SessionTelnetdTest {};
+
+TEST_F(SessionVttestTest, TheAutowrapScreenKeepsBothMarginsInOrder)
+{
+    CTestMainWindow window;
+    ASSERT_TRUE(window.Open());
+    CTerminal* t = window.m_pTerminal;
+    ASSERT_EQ(80, t->m_nColumns);
+    window.OpenSessionFile(path);
+    auto pump = [&](MSG& msg) {
+        if (!window.PreTranslateMessage(&msg))
+            DispatchPlain(msg);
+    };
+    auto until = [&](auto done) { return PumpDispatching(done, 15000, pump); };
+    // The screen alone: a column switch moves the old screen, prompt and
+    // all, into the scroll-back.
+    auto screen = [&] {
+        std::string text = ScreenText(t);
+        size_t at = 0;
+        for (int i = 0; i < t->m_nScreenTop && at != std::string::npos; i++)
+            at = text.find('\n', at) + 1;
+        return text.substr(at);
+    };
+    auto shows = [&](const char* text) {
+        return until([&] { return screen().find(text) != std::string::npos; });
+    };
+    auto send = [&](const char* text) { window.m_pfnSend(&window, text, lstrlenA(text)); };
+    std::string text;
+    ASSERT_TRUE(peer.ReadPeerFile("login-record.txt", &text));
+    ASSERT_TRUE(shows("\n$\n")) << ScreenText(t);
+    // vttest empties its input before it reads an answer: each answer goes
+    // once its prompt shows and a moment has passed.
+    auto answer = [&](const char* prompt, const char* text) {
+        ASSERT_TRUE(shows(prompt)) << screen();
+        PumpFor(300);
+        send(text);
+    };
+    send("vttest\r");
+    ASSERT_NO_FATAL_FAILURE(answer("Enter choice number", "1\r"));
+    ASSERT_TRUE(shows("free position around it")) << ScreenText(t);
+    ASSERT_NO_FATAL_FAILURE(answer("Push <RETURN>", "\r"));
+    ASSERT_TRUE(until([&] { return t->m_nColumns == 132; }));
+    ASSERT_NO_FATAL_FAILURE(answer("Push <RETURN>", "\r"));
+    const std::string last = "Z" + std::string(78, ' ') + "z";
+    ASSERT_TRUE(until([&] { return t->m_nColumns == 80; })) << t->m_nColumns << ScreenText(t);
+    ASSERT_TRUE(shows(last.c_str())) << ScreenText(t);
+    PumpFor(500);
+    t->Lock();
+    std::string margins;
+    for (int row = 2; row <= 19; row++) {
+        const CTermLine* line = t->m_lines.data[t->m_nScreenTop + row];
+        margins += line && line->length == 80 ? std::string(1, line->chars[0]) + line->chars[79]
+                                              : std::string("--");
+    }
+    t->Unlock();
+    EXPECT_EQ("IiJjKkLlMmNnOoPpQqRrSsTtUuVvWwXxYyZz", margins) << ScreenText(t);
+    EXPECT_TRUE(TakeScreenshot(VEXARO_VTTEST_SCREENSHOT));
+    window.Close();
+}
