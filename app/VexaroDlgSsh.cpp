@@ -4,6 +4,7 @@
 #include "platform/win32.h"
 #include <cstring>
 #include "app/VexaroDlg.h"
+#include "connections/SessionOutput.h"
 #include "connections/SessionStatus.h"
 #include "connections/ssh/SshConnection.h"
 #include "connections/ssh/SshKeyFolder.h"
@@ -141,12 +142,8 @@ void CVexaroDlg::StartSshSessionFile()
 void CVexaroDlg::SshReceiveCallback(const BYTE* data, int length, void* argument)
 {
     CTerminal* terminal = (CTerminal*)argument;
-    terminal->Lock();
-    for (int i = 0; i < length; i++)
-        terminal->m_pfnByteHandler(terminal, data[i]);
-    terminal->KeepCursorVisible();
-    terminal->Unlock();
-    terminal->FlushInvalidRect(terminal->m_hwndOwner);
+    SESSION_OUTPUT output = { terminal->m_hwndOwner, terminal };
+    ::FeedTerminal(&output, data, length);
 }
 
 LRESULT CVexaroDlg::OnSshEvent(WPARAM code, LPARAM argument)

@@ -8,6 +8,7 @@
 #include <vector>
 #include "terminal/SessionEvent.h"
 #include "TermHarness.h"
+#include "tests/support/whole_file.h"
 
 namespace {
 
@@ -55,20 +56,6 @@ BOOL SetCodePage(UINT codePage, TERMINAL_OPTIONS* options)
         }
     }
     return TRUE;
-}
-
-BOOL ReadWholeFile(const char* path, std::string* out)
-{
-    FILE* f = fopen(path, "rb");
-    if (!f)
-        return FALSE;
-    char buffer[65536];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof(buffer), f)) > 0)
-        out->append(buffer, got);
-    BOOL ok = !ferror(f);
-    fclose(f);
-    return ok;
 }
 
 void PrintEvent(const TermEvent& e)

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <vterm.h>
+#include "tests/support/whole_file.h"
 
 namespace {
 
@@ -92,20 +93,6 @@ void Feed(VTerm* vt, const std::string& bytes)
             vterm_input_write(vt, "\x1b[2J", 4);
         from = end;
     }
-}
-
-bool ReadWholeFile(const char* path, std::string* out)
-{
-    FILE* f = fopen(path, "rb");
-    if (!f)
-        return false;
-    char buffer[65536];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof(buffer), f)) > 0)
-        out->append(buffer, got);
-    bool ok = !ferror(f);
-    fclose(f);
-    return ok;
 }
 
 }  // namespace
