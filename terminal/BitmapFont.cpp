@@ -85,6 +85,8 @@ BOOL CBitmapFont::Load(int n)
         return FALSE;
     }
     m_hOldBitmap = (HBITMAP)SelectObject(m_hDC, m_hBitmap);
+    // Without the copy every glyph still draws through GDI.
+    m_mask.Load(m_hBitmap);
     return TRUE;
 }
 
@@ -100,6 +102,7 @@ void CBitmapFont::Release()
     m_hDC = NULL;
     m_hBitmap = NULL;
     m_hOldBitmap = NULL;
+    m_mask.Release();
     memset(&m_info, 0, sizeof(m_info));
 }
 
@@ -108,6 +111,15 @@ void CBitmapFont::DrawString(HDC hdc, int x, int y, const BYTE* text, int n)
     if (m_info.resourceId == 0 || n < 1)
         return;
     int cx = m_info.cellWidth, cy = m_info.cellHeight;
+    if (m_mask.Begin(hdc)) {
+        for (int i = 0; i < n; i++) {
+            int glyph = text[i] < kFirstGlyph ? kFirstGlyph : text[i];
+            m_mask.Put(x + i * cx, y, (glyph - kFirstGlyph) * cx, cx, cy);
+        }
+        if (m_flags & kFlagUnderline)
+            m_mask.PutRow(x, y + cy - (int)m_info.underlineOffset, n * cx);
+        return;
+    }
     for (int i = 0; i < n; i++) {
         int glyph = text[i] < kFirstGlyph ? kFirstGlyph : text[i];
         BitBlt(hdc, x + i * cx, y, cx, cy, m_hDC, (glyph - kFirstGlyph) * cx, 0, SRCCOPY);

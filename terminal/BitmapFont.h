@@ -1,6 +1,7 @@
 // The two built-in fixed-cell fonts drawn from glyph-strip bitmaps.
 #pragma once
 #include "platform/win32.h"
+#include "terminal/MonoMask.h"
 
 struct BitmapFontInfo
 {
@@ -37,4 +38,5 @@ public:
     HDC m_hDC;
     BitmapFontInfo m_info;
     DWORD m_flags;      // bit 0: underline
+    CMonoMask m_mask;   // the strip's pixels, for drawing into the back buffer
 };

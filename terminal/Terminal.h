@@ -3,6 +3,7 @@
 #pragma once
 #include "platform/win32.h"
 #include "terminal/BackBuffer.h"
+#include "terminal/MonoMask.h"
 #include "terminal/TermLine.h"
 
 class CTerminal;
@@ -164,6 +165,7 @@ public:
     char m_nLineDrawChar;
     HDC m_hLineDrawSrcDC, m_hLineDrawCellDC;
     HBITMAP m_hLineDrawSrc, m_hLineDrawSrcOld, m_hLineDrawCell, m_hLineDrawCellOld;
+    CMonoMask m_lineDrawMasks[31];  // the prepared cells of characters 96-126
     BOOL m_nSavedMouseMode, m_nMouseMode;
     BOOL m_bInsertMode;
     BOOL m_bScrollMode;

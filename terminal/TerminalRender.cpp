@@ -277,8 +277,22 @@ void CTerminal::PrepareLineDrawGlyph(int c)
     m_nLineDrawChar = (char)c;
 }
 
+// Each character's prepared cell is kept as a mask until the cell size
+// changes, so a screen of mixed line drawing stretches each one once.
 void CTerminal::DrawLineDrawGlyph(int x, int y, int c)
 {
+    if (c < kLineDrawFirst || c > kLineDrawLast)
+        return;
+    CMonoMask* mask = &m_lineDrawMasks[c - kLineDrawFirst];
+    if (mask->GetWidth() != m_cxCell || mask->GetHeight() != m_cyCell) {
+        PrepareLineDrawGlyph(c);
+        if (m_hLineDrawCellDC != NULL && m_nLineDrawChar == (char)c)
+            mask->Load(m_hLineDrawCell);
+    }
+    if (mask->Begin(BackBufferDC())) {
+        mask->Put(x, y, 0, m_cxCell, m_cyCell);
+        return;
+    }
     PrepareLineDrawGlyph(c);
     if (m_hLineDrawCellDC != NULL && m_nLineDrawChar == (char)c)
         BitBlt(BackBufferDC(), x, y, m_cxCell, m_cyCell, m_hLineDrawCellDC, 0, 0, SRCCOPY);
@@ -288,6 +302,8 @@ void CTerminal::ReleaseLineDrawGlyphs()
 {
     CloseBitmapDC(&m_hLineDrawSrcDC, &m_hLineDrawSrc, &m_hLineDrawSrcOld);
     CloseBitmapDC(&m_hLineDrawCellDC, &m_hLineDrawCell, &m_hLineDrawCellOld);
+    for (CMonoMask& mask : m_lineDrawMasks)
+        mask.Release();
     m_nLineDrawChar = 0;
 }
 

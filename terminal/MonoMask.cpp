@@ -1,0 +1,200 @@
+#include "platform/win32.h"
+#include "terminal/MonoMask.h"
+#include <cstring>
+
+BOOL CMonoMask::s_bGdiOnly = FALSE;
+
+CMonoMask::CMonoMask()
+    : m_pPixels(NULL), m_nWidth(0), m_nHeight(0), m_pBits(NULL), m_nStride(0), m_cxTarget(0),
+      m_cyTarget(0), m_index(), m_crText(0), m_crBack(0), m_hMappedFor(NULL),
+      m_hProbeFor(NULL), m_hProbeDC(NULL), m_hProbe(NULL), m_hProbeOld(NULL),
+      m_pProbeBits(NULL), m_hSampleDC(NULL), m_hSample(NULL), m_hSampleOld(NULL)
+{
+}
+
+CMonoMask::~CMonoMask()
+{
+    Release();
+    ReleaseProbe();
+}
+
+BOOL CMonoMask::Load(HBITMAP mono)
+{
+    Release();
+    BITMAP info;
+    if (mono == NULL || GetObjectW(mono, sizeof(info), &info) != sizeof(info)
+        || info.bmWidth < 1 || info.bmHeight < 1)
+        return FALSE;
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colors[2];
+    } format = {};
+    format.header.biSize = sizeof(BITMAPINFOHEADER);
+    format.header.biWidth = info.bmWidth;
+    format.header.biHeight = -info.bmHeight;
+    format.header.biPlanes = 1;
+    format.header.biBitCount = 1;
+    format.header.biCompression = BI_RGB;
+    int stride = ((info.bmWidth + 31) & ~31) / 8;
+    BYTE* bits = new BYTE[stride * info.bmHeight];
+    m_pPixels = new BYTE[info.bmWidth * info.bmHeight];
+    HDC screen = GetDC(NULL);
+    BOOL read = bits && m_pPixels && screen
+        && GetDIBits(screen, mono, 0, info.bmHeight, bits, (BITMAPINFO*)&format, DIB_RGB_COLORS)
+               == info.bmHeight;
+    if (screen)
+        ReleaseDC(NULL, screen);
+    if (read) {
+        // The bits come with their own two colours: index 0 need not be black.
+        BYTE zeroIsPaper = format.colors[0].rgbRed != 0 ? 1 : 0;
+        for (int y = 0; y < info.bmHeight; y++)
+            for (int x = 0; x < info.bmWidth; x++) {
+                BYTE bit = (bits[y * stride + x / 8] >> (7 - x % 8)) & 1;
+                m_pPixels[y * info.bmWidth + x] = bit ^ zeroIsPaper;
+            }
+        m_nWidth = info.bmWidth;
+        m_nHeight = info.bmHeight;
+    }
+    delete[] bits;
+    if (!read)
+        Release();
+    return read;
+}
+
+void CMonoMask::Release()
+{
+    delete[] m_pPixels;
+    m_pPixels = NULL;
+    m_nWidth = m_nHeight = 0;
+    m_pBits = NULL;
+}
+
+BOOL CMonoMask::Begin(HDC dc)
+{
+    m_pBits = NULL;
+    if (m_pPixels == NULL || dc == NULL || s_bGdiOnly)
+        return FALSE;
+    HBITMAP target = (HBITMAP)GetCurrentObject(dc, OBJ_BITMAP);
+    DIBSECTION section;
+    if (target == NULL || GetObjectW(target, sizeof(section), &section) != sizeof(section)
+        || section.dsBm.bmBitsPixel != 8 || section.dsBmih.biHeight <= 0
+        || section.dsBm.bmBits == NULL)
+        return FALSE;
+    if (!MapColors(dc, target))
+        return FALSE;
+    // Whatever GDI still has queued for the bitmap lands before our bytes.
+    GdiFlush();
+    m_pBits = (BYTE*)section.dsBm.bmBits;
+    m_nStride = section.dsBm.bmWidthBytes;
+    m_cxTarget = section.dsBm.bmWidth;
+    m_cyTarget = section.dsBm.bmHeight;
+    return TRUE;
+}
+
+BOOL CMonoMask::MapColors(HDC dc, HBITMAP target)
+{
+    COLORREF text = GetTextColor(dc), back = GetBkColor(dc);
+    if (target == m_hMappedFor && text == m_crText && back == m_crBack)
+        return TRUE;
+    if (target != m_hProbeFor && !MakeProbe(dc, target))
+        return FALSE;
+    SetTextColor(m_hProbeDC, text);
+    SetBkColor(m_hProbeDC, back);
+    if (!BitBlt(m_hProbeDC, 0, 0, 2, 1, m_hSampleDC, 0, 0, SRCCOPY))
+        return FALSE;
+    GdiFlush();
+    m_index[0] = m_pProbeBits[0];
+    m_index[1] = m_pProbeBits[1];
+    m_crText = text;
+    m_crBack = back;
+    m_hMappedFor = target;
+    return TRUE;
+}
+
+BOOL CMonoMask::MakeProbe(HDC dc, HBITMAP target)
+{
+    ReleaseProbe();
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colors[256];
+    } format = {};
+    UINT count = GetDIBColorTable(dc, 0, 256, format.colors);
+    format.header.biSize = sizeof(BITMAPINFOHEADER);
+    format.header.biWidth = 2;
+    format.header.biHeight = 1;
+    format.header.biPlanes = 1;
+    format.header.biBitCount = 8;
+    format.header.biCompression = BI_RGB;
+    format.header.biClrUsed = count;
+    void* bits = NULL;
+    // Sample pixel 0 is black (the text colour), pixel 1 white.
+    static const BYTE kSample[2] = { 0x40, 0 };
+    m_hProbe = count > 0 ? CreateDIBSection(NULL, (BITMAPINFO*)&format, DIB_RGB_COLORS, &bits,
+                                            NULL, 0)
+                         : NULL;
+    m_hProbeDC = CreateCompatibleDC(NULL);
+    m_hSample = CreateBitmap(2, 1, 1, 1, kSample);
+    m_hSampleDC = CreateCompatibleDC(NULL);
+    if (!m_hProbe || !m_hProbeDC || !m_hSample || !m_hSampleDC) {
+        ReleaseProbe();
+        return FALSE;
+    }
+    m_pProbeBits = (BYTE*)bits;
+    m_hProbeOld = (HBITMAP)SelectObject(m_hProbeDC, m_hProbe);
+    m_hSampleOld = (HBITMAP)SelectObject(m_hSampleDC, m_hSample);
+    m_hProbeFor = target;
+    return TRUE;
+}
+
+void CMonoMask::ReleaseProbe()
+{
+    if (m_hProbeDC) {
+        if (m_hProbeOld)
+            SelectObject(m_hProbeDC, m_hProbeOld);
+        DeleteDC(m_hProbeDC);
+    }
+    if (m_hSampleDC) {
+        if (m_hSampleOld)
+            SelectObject(m_hSampleDC, m_hSampleOld);
+        DeleteDC(m_hSampleDC);
+    }
+    if (m_hProbe)
+        DeleteObject(m_hProbe);
+    if (m_hSample)
+        DeleteObject(m_hSample);
+    m_hProbeDC = m_hSampleDC = NULL;
+    m_hProbe = m_hSample = m_hProbeOld = m_hSampleOld = NULL;
+    m_pProbeBits = NULL;
+    m_hProbeFor = m_hMappedFor = NULL;
+}
+
+void CMonoMask::Put(int x, int y, int srcX, int cx, int cy)
+{
+    int left = x < 0 ? -x : 0, top = y < 0 ? -y : 0;
+    int right = cx, bottom = cy;
+    if (x + right > m_cxTarget)
+        right = m_cxTarget - x;
+    if (y + bottom > m_cyTarget)
+        bottom = m_cyTarget - y;
+    if (srcX + right > m_nWidth)
+        right = m_nWidth - srcX;
+    if (bottom > m_nHeight)
+        bottom = m_nHeight;
+    if (m_pBits == NULL || srcX < 0 || left >= right || top >= bottom)
+        return;
+    for (int row = top; row < bottom; row++) {
+        const BYTE* from = m_pPixels + row * m_nWidth + srcX;
+        BYTE* to = m_pBits + (m_cyTarget - 1 - (y + row)) * m_nStride + x;
+        for (int col = left; col < right; col++)
+            to[col] = m_index[from[col]];
+    }
+}
+
+void CMonoMask::PutRow(int x, int y, int cx)
+{
+    if (m_pBits == NULL || y < 0 || y >= m_cyTarget)
+        return;
+    int left = x < 0 ? 0 : x, right = x + cx > m_cxTarget ? m_cxTarget : x + cx;
+    if (left < right)
+        memset(m_pBits + (m_cyTarget - 1 - y) * m_nStride + left, m_index[0], right - left);
+}

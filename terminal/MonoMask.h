@@ -1,0 +1,57 @@
+// One-bit pictures (the built-in fonts' glyph strips, the line-drawing
+// cell) copied straight into an 8-bit bottom-up DIB section in a DC's text
+// and background colours: the pixels BitBlt from a monochrome bitmap makes,
+// without the colour-table search GDI does on every copy.
+#pragma once
+#include "platform/win32.h"
+
+class CMonoMask
+{
+public:
+    CMonoMask();
+    ~CMonoMask();
+
+    // Copies the monochrome bitmap's pixels; FALSE when they cannot be read.
+    BOOL Load(HBITMAP mono);
+    void Release();
+    BOOL IsLoaded() const { return m_pPixels != NULL; }
+    int GetWidth() const { return m_nWidth; }
+    int GetHeight() const { return m_nHeight; }
+    // Binds to the DC's bitmap and colours. FALSE when the DC holds no
+    // 8-bit bottom-up DIB section: the caller then draws with GDI.
+    BOOL Begin(HDC dc);
+    // After Begin: the mask's columns srcX.. (cx x cy) at (x, y), and a
+    // one-pixel row in the text colour, both cut to the bitmap.
+    void Put(int x, int y, int srcX, int cx, int cy);
+    void PutRow(int x, int y, int cx);
+
+    // Set by the tests that hold these copies against GDI's own.
+    static BOOL s_bGdiOnly;
+
+private:
+    BOOL MapColors(HDC dc, HBITMAP target);
+    BOOL MakeProbe(HDC dc, HBITMAP target);
+    void ReleaseProbe();
+
+    BYTE* m_pPixels;        // a byte a pixel, top row first: 0 ink, 1 paper
+    int m_nWidth;
+    int m_nHeight;
+    BYTE* m_pBits;          // the bound DIB's bits, bottom row first
+    int m_nStride;
+    int m_cxTarget;
+    int m_cyTarget;
+    BYTE m_index[2];        // palette index of ink and paper
+    COLORREF m_crText;      // the colours m_index stands for, on m_hMappedFor
+    COLORREF m_crBack;
+    HBITMAP m_hMappedFor;
+    // GDI's own answer: a two-pixel monochrome sample blitted into a
+    // two-pixel DIB with the target's colour table.
+    HBITMAP m_hProbeFor;
+    HDC m_hProbeDC;
+    HBITMAP m_hProbe;
+    HBITMAP m_hProbeOld;
+    BYTE* m_pProbeBits;
+    HDC m_hSampleDC;
+    HBITMAP m_hSample;
+    HBITMAP m_hSampleOld;
+};
