@@ -218,7 +218,7 @@ TEST_F(SetupHost, ProgramReadsTheInstalledSettingsAndKeyMap)
 
 TEST_F(SetupHost, ReinstallKeepsTheSettingsAndTheUsersKeyMap)
 {
-    SetUserDword(kProgramKey, L"Options", 99);
+    SetUserDword(VEXARO_REGISTRY_KEY, L"Options", 99);
     SetUserDword(L"Software\\Brimel Networks\\Vexaro\\RecentSessions", L"SessionOrder", 1);
     const std::string userKeys = "F1 ;mine\r\n";
     ASSERT_TRUE(WriteHostFile(In("keymap.txt"), userKeys, 0644));
@@ -371,7 +371,7 @@ TEST_F(SetupHost, UninstallRemovesTheWholeKeyAndTheDataFilesOnly)
     std::string log;
     ASSERT_EQ(Install(&log), 0) << log;
     const WCHAR sibling[] = L"Software\\Brimel Networks\\Other Program";
-    SetUserDword(kProgramKey, L"TAPI_LastDeviceID", 2);
+    SetUserDword(VEXARO_REGISTRY_KEY, L"TAPI_LastDeviceID", 2);
     SetUserDword(L"Software\\Brimel Networks\\Vexaro\\RecentSessions", L"SessionOrder", 1);
     SetUserDword(L"Software\\Brimel Networks\\Vexaro\\Modems\\ModemA", L"DeviceID", 3);
     SetUserDword(sibling, L"Kept", 1);
@@ -386,7 +386,7 @@ TEST_F(SetupHost, UninstallRemovesTheWholeKeyAndTheDataFilesOnly)
     ASSERT_EQ(Uninstall(&log), 0);
     EXPECT_EQ(log, kRemoveLog);
     HKEY key;
-    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kProgramKey, 0, KEY_READ, &key),
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, VEXARO_REGISTRY_KEY, 0, KEY_READ, &key),
               ERROR_FILE_NOT_FOUND);
     EXPECT_TRUE(UserKeyExists(kVendorKey));
     EXPECT_TRUE(UserKeyExists(sibling));

@@ -1,7 +1,6 @@
 #include "platform/win32.h"
 #include "SetupTestSupport.h"
 
-const WCHAR kProgramKey[] = L"Software\\Brimel Networks\\Vexaro";
 const WCHAR kVendorKey[] = L"Software\\Brimel Networks";
 
 std::u16string Wide(const std::string& text)
@@ -104,7 +103,7 @@ std::vector<RegistryValue> ProgramValues()
 {
     std::vector<RegistryValue> values;
     HKEY key;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kProgramKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, VEXARO_REGISTRY_KEY, 0, KEY_READ, &key) != ERROR_SUCCESS)
         return values;
     for (DWORD i = 0;; i++) {
         WCHAR name[256];
@@ -130,12 +129,12 @@ bool UserKeyExists(const WCHAR* key)
 
 bool ProgramKeyExists()
 {
-    return UserKeyExists(kProgramKey);
+    return UserKeyExists(VEXARO_REGISTRY_KEY);
 }
 
 void DeleteProgramKey()
 {
-    RegDeleteTreeW(HKEY_CURRENT_USER, kProgramKey);
+    RegDeleteTreeW(HKEY_CURRENT_USER, VEXARO_REGISTRY_KEY);
 }
 
 void SetUserDword(const WCHAR* key, const WCHAR* name, DWORD value)

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 #include "tests/connections/SshHostTools.h"
+#include "app/Settings.h"
 
-extern const WCHAR kProgramKey[];
 extern const WCHAR kVendorKey[];
 
 // A Windows program run to its end with its current folder on C:\ and its
