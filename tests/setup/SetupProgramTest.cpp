@@ -11,7 +11,6 @@
 #include "TelnetPeer.h"
 #include "platform/installer/ce_setup.h"
 #include "resources/resource.h"
-#include "sessions/SessionFile.h"
 #include "terminal/Terminal.h"
 
 namespace {
@@ -106,30 +105,6 @@ TEST_F(SetupProgram, MainWindowStartsWithTheInstalledDefaults)
     window.Close();
 }
 
-// A Telnet session file that asks for the custom key map.
-std::string WriteCustomKeyMapSession(const std::string& folder, WORD port)
-{
-    TELNET_SESSION_SETTINGS s;
-    SetBuiltInSessionSettings(&s);
-    char host[] = "127.0.0.1", loginPrompt[] = "login:", user[] = "vxuser",
-         passwordPrompt[] = "password:", password[] = "p ss";
-    s.host = host;
-    s.port = port;
-    s.common.keyMap = KEYMAP_CUSTOM;
-    s.common.loginPrompt = loginPrompt;
-    s.common.userId = user;
-    s.common.passwordPrompt = passwordPrompt;
-    s.common.password = password;
-    std::string path = WindowsPathOf(folder + "/custom.Vexaro");
-    std::u16string wide = Wide(path);
-    HANDLE file = CreateFileW((LPCWSTR)wide.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0,
-                              NULL);
-    EXPECT_NE(file, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(WriteSessionFile(file, &s), SESSION_WRITE_OK);
-    CloseHandle(file);
-    return path;
-}
-
 // The colours of the work area in the png (between the two 26-pixel
 // bars), one "count: ... #RRGGBB ..." line each.
 std::string WorkAreaColours(const char* png)
@@ -159,7 +134,8 @@ TEST_F(SetupProgram, InstalledProgramRunsASessionWithTheCustomKeyMap)
     CTelnetPeer peer;
     std::string error;
     ASSERT_TRUE(peer.Start("telnetd", &error)) << error;
-    std::string session = WriteCustomKeyMapSession(m_root, peer.port);
+    std::string session = WindowsPathOf(m_root + "/custom.Vexaro");
+    WriteLoginSessionFile((LPCWSTR)Wide(session).c_str(), peer.port, KEYMAP_CUSTOM);
     std::string program = WindowsPathOf(m_folder + "/vexaro.exe.so");
     std::string line = "\"" + program + "\" " + session;
     std::u16string wideProgram = Wide(program), wideLine = Wide(line);
