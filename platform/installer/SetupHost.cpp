@@ -9,6 +9,7 @@
 // names in that folder.
 #include "platform/win32.h"
 #include "platform/installer/ce_setup.h"
+#include <cstring>
 #include "app/FileRoutines.h"
 
 static const WCHAR kPackageList[] = L"package.lst";
@@ -42,30 +43,19 @@ struct Package
     int fileCount;
 };
 
-static BOOL StartsWith(const char* line, const char* word)
-{
-    int n = lstrlenA(word);
-    return CompareStringA(LOCALE_INVARIANT, 0, line, n, word, n) == CSTR_EQUAL;
-}
-
-static BOOL ParsePackageLine(char* line, Package* p)
+static BOOL ParsePackageLine(const char* line, Package* p)
 {
     if (!line[0] || line[0] == '#')
         return TRUE;
+    BOOL setup = strncmp(line, "setup ", 6) == 0;
+    const char* value = setup ? line + 6 : strncmp(line, "file ", 5) == 0 ? line + 5 : NULL;
     WCHAR name[MAX_PATH];
-    const char* value = StartsWith(line, "setup ") ? line + 6 : StartsWith(line, "file ") ? line + 5 : NULL;
     if (!value || !MultiByteToWideChar(CP_UTF8, 0, value, -1, name, MAX_PATH) ||
-        !IsSafeFileName(name, FILE_NAME_PLAIN)) {
+        !IsSafeFileName(name, FILE_NAME_PLAIN) || (!setup && p->fileCount == kMaxPackageFiles)) {
         Print(L"package line refused: %S", line);
         return FALSE;
     }
-    if (StartsWith(line, "setup ")) {
-        lstrcpyW(p->library, name);
-        return TRUE;
-    }
-    if (p->fileCount == kMaxPackageFiles)
-        return FALSE;
-    lstrcpyW(p->files[p->fileCount++], name);
+    lstrcpyW(setup ? p->library : p->files[p->fileCount++], name);
     return TRUE;
 }
 
@@ -81,8 +71,8 @@ static BOOL ReadPackage(Package* p)
     if (h == INVALID_HANDLE_VALUE)
         return FALSE;
     char text[4096];
-    DWORD size = 0;
-    BOOL read = ReadFile(h, text, sizeof text - 1, &size, NULL);
+    DWORD size = GetFileSize(h, NULL);
+    BOOL read = size < sizeof text && ReadFile(h, text, size, &size, NULL);
     CloseHandle(h);
     if (!read)
         return FALSE;

@@ -2,7 +2,7 @@
 // library exports by name, with the device's shapes and result codes. The
 // installer stand-in calls them; the setup library implements them.
 #pragma once
-#include <windows.h>
+#include "platform/win32.h"
 
 enum codeINSTALL_INIT
 {

@@ -236,17 +236,17 @@ TEST_F(SetupHost, ReinstallKeepsTheSettingsAndTheUsersKeyMap)
     EXPECT_FALSE(HostFileExists(In("_sample_macro.txt")));
 }
 
-// A package whose list leaves the samples out, beside its own host.
-std::string PackageWithoutSamples(const std::string& root)
+// A package of the stand-in, the library's module, the program and the
+// bell, with the list given; the stand-in's path.
+std::string MakePackage(const std::string& root, const std::string& list)
 {
     std::string folder = root + "/package";
     std::string command = "mkdir " + ShellQuote(folder) + " && cp";
     for (const char* name : {"setuphost.exe.so", "pelmora.dll", "vexaro.exe.so", "bell.wav"})
         command += " " + ShellQuote(PackagePath(name));
     RunHostCommand(command + " " + ShellQuote(folder));
-    WriteHostFile(folder + "/package.lst", "setup pelmora.dll\nfile vexaro.exe.so\nfile bell.wav\n",
-                  0644);
-    return folder;
+    WriteHostFile(folder + "/package.lst", list, 0644);
+    return folder + "/setuphost.exe.so";
 }
 
 struct FolderCase
@@ -281,8 +281,10 @@ TEST_F(SetupHost, SamplesTakeTheDataFileNamesUnlessTheUsersFilesAreThere)
             WriteHostFile(folder + "/macro.txt", userMacro, 0644);
         if (c.userKeymap)
             WriteHostFile(folder + "/keymap.txt", userKeys, 0644);
-        std::string host = c.samples ? PackagePath("setuphost.exe.so")
-                                     : PackageWithoutSamples(m_root + "/case") + "/setuphost.exe.so";
+        std::string host =
+            c.samples ? PackagePath("setuphost.exe.so")
+                      : MakePackage(m_root + "/case",
+                                    "setup pelmora.dll\nfile vexaro.exe.so\nfile bell.wav\n");
         std::string log;
         EXPECT_EQ(RunWindowsProgram(WindowsPathOf(host),
                                     {"install", WindowsPathOf(folder) + c.suffix}, &log), 0)
@@ -304,6 +306,27 @@ TEST_F(SetupHost, SamplesTakeTheDataFileNamesUnlessTheUsersFilesAreThere)
             EXPECT_FALSE(HostFileExists(folder + "/" + f.sample));
         }
         EXPECT_TRUE(SameHostFiles(folder + "/vexaro.exe.so", PackagePath("vexaro.exe.so")));
+    }
+}
+
+// The stand-in takes no path from its list, only names beside it.
+TEST_F(SetupHost, PackageListNamingAPathIsRefused)
+{
+    const char* const lists[] = {
+        "setup pelmora.dll\nfile ..\\vexaro.exe.so\n",
+        "setup pelmora.dll\nfile C:\\windows\\win.ini\n",
+        "setup ..\\pelmora.dll\n",
+        "setup pelmora.dll\nfolder bell.wav\n",
+    };
+    for (const char* list : lists) {
+        SCOPED_TRACE(list);
+        RunHostCommand("rm -rf " + ShellQuote(m_root + "/package"));
+        std::string log;
+        EXPECT_EQ(RunWindowsProgram(WindowsPathOf(MakePackage(m_root, list)),
+                                    {"install", WindowsPathOf(m_folder)}, &log), 2);
+        EXPECT_EQ(log.compare(0, 21, "package line refused:"), 0) << log;
+        EXPECT_EQ(HostTreeListing(m_folder), m_folder + "\n");
+        EXPECT_FALSE(ProgramKeyExists());
     }
 }
 
