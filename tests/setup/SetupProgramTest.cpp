@@ -2,6 +2,8 @@
 // the user sees it, and the program installed by the stand-in, run from
 // its installation folder with the settings and files the setup left.
 #include "platform/win32.h"
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include "gtest_wrap.h"
 #include "ui_test.h"
