@@ -63,8 +63,8 @@ TEST(SetupOnScreen, VersionQuestionShowsUntilAnswered)
     ASSERT_TRUE(question.box != NULL);
     EXPECT_TRUE(question.shot);
     // Wine's own box keeps its size whatever the screen: say how it fits.
-    printf("version question at %ld,%ld-%ld,%ld on a %dx%d screen\n", question.rect.left,
-           question.rect.top, question.rect.right, question.rect.bottom,
+    printf("version question at %d,%d-%d,%d on a %dx%d screen\n", (int)question.rect.left,
+           (int)question.rect.top, (int)question.rect.right, (int)question.rect.bottom,
            GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
 }
 
