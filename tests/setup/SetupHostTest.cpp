@@ -225,6 +225,9 @@ TEST_F(SetupHost, ReinstallKeepsTheSettingsAndTheUsersKeyMap)
 
     std::string log;
     ASSERT_EQ(Install(&log, {"--previously-installed"}), 0) << log;
+    // A reinstallation is asked the same question.
+    EXPECT_EQ(log, "call Install_Init\n" + BoxLog("OK") + "result Install_Init 0\n" + kCopyLog +
+                       kExitLog);
     std::vector<RegistryValue> values = ProgramValues();
     ASSERT_EQ(values.size(), 1u);
     EXPECT_EQ(values[0].name, "Options");
