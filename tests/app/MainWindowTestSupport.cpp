@@ -5,11 +5,33 @@
 #include "platform/shell/Power.h"
 #include "platform/shell/Shell.h"
 #include "resources/resource.h"
+#include "sessions/SessionFile.h"
+#include "gtest_wrap.h"
 
 const WCHAR kProgramKey[] = L"Software\\Brimel Networks\\Vexaro";
 const WCHAR kBacklightKey[] = L"ControlPanel\\Backlight";
 const WCHAR kPowerKey[] = L"SYSTEM\\CurrentControlSet\\Control\\Power";
 const WCHAR kPowerStandInKey[] = POWER_STANDIN_KEY;
+
+CString WriteLoginSessionFile(LPCWSTR path, WORD port, BYTE keyMap)
+{
+    TELNET_SESSION_SETTINGS s;
+    SetBuiltInSessionSettings(&s);
+    char host[] = "127.0.0.1", loginPrompt[] = "login:", user[] = "vxuser",
+         passwordPrompt[] = "password:", password[] = "p ss";
+    s.host = host;
+    s.port = port;
+    s.common.keyMap = keyMap;
+    s.common.loginPrompt = loginPrompt;
+    s.common.userId = user;
+    s.common.passwordPrompt = passwordPrompt;
+    s.common.password = password;
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    EXPECT_NE(INVALID_HANDLE_VALUE, file);
+    EXPECT_EQ(SESSION_WRITE_OK, WriteSessionFile(file, &s));
+    CloseHandle(file);
+    return path;
+}
 
 void SetRegistryDword(HKEY root, LPCWSTR key, LPCWSTR name, DWORD value)
 {

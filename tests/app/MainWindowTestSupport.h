@@ -17,6 +17,11 @@ void DeleteRegistryValue(HKEY root, LPCWSTR key, LPCWSTR name);
 // The program's settings and every key the keep-awake code touches.
 void ResetMainWindowRegistry();
 
+// A Telnet session file for 127.0.0.1 at that port, with the login texts
+// our telnetd login script asks for ("vxuser", "p ss") and that key map;
+// the path, in the folder named as Z:\ sees it.
+CString WriteLoginSessionFile(LPCWSTR path, WORD port, BYTE keyMap = 0);
+
 // Waits on its own thread for a message box with the caption, keeps its
 // text and presses the button.
 class CBoxWatcher {

@@ -18,26 +18,6 @@ namespace {
 
 const char kTitle[] = "127.0.0.1 - Vexaro";
 
-// The session file, in the folder named as Z:\ sees it.
-CString WriteLoginSessionFile(LPCWSTR path, WORD port)
-{
-    TELNET_SESSION_SETTINGS s;
-    SetBuiltInSessionSettings(&s);
-    char host[] = "127.0.0.1", loginPrompt[] = "login:", user[] = "vxuser",
-         passwordPrompt[] = "password:", password[] = "p ss";
-    s.host = host;
-    s.port = port;
-    s.common.loginPrompt = loginPrompt;
-    s.common.userId = user;
-    s.common.passwordPrompt = passwordPrompt;
-    s.common.password = password;
-    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
-    EXPECT_NE(INVALID_HANDLE_VALUE, file);
-    EXPECT_EQ(SESSION_WRITE_OK, WriteSessionFile(file, &s));
-    CloseHandle(file);
-    return path;
-}
-
 // Types into the window of that title as a user would. Enter is pressed
 // apart, once the text has been handled: Wine may hand a later key-down
 // over before the characters of earlier keys.
