@@ -32,7 +32,9 @@ on=$(termfeed --drawing on)
 
 echo "$MIB MiB per stream, 80 x 24, blocks of 1024 bytes (MB/s, MB = 10^6 bytes)"
 echo "(libvterm has no Shift-JIS: it gets the sjis text as UTF-8, rated per Shift-JIS byte)"
-{ echo "$off"; echo "$on"; echo "$theirs" | sed 's/^/vterm /'; } | tr -d '\r' | awk '
+# Only the rate lines: Wine may print lines of its own in between.
+{ echo "$off"; echo "$on"; echo "$theirs" | sed 's/^/vterm /'; } | tr -d '\r' |
+    grep -E '^(vterm )?[a-z]+ (on |off )?[0-9.]+$' | awk '
     $1 == "vterm" { vterm[$2] = $3; next }
     { rate[$1, $2] = $3; if (!($1 in seen)) { seen[$1] = 1; order[++n] = $1 } }
     END {

@@ -6,9 +6,9 @@ BOOL CMonoMask::s_bGdiOnly = FALSE;
 
 CMonoMask::CMonoMask()
     : m_pPixels(NULL), m_nWidth(0), m_nHeight(0), m_pBits(NULL), m_nStride(0), m_cxTarget(0),
-      m_cyTarget(0), m_index(), m_crText(0), m_crBack(0), m_hMappedFor(NULL),
-      m_hProbeFor(NULL), m_hProbeDC(NULL), m_hProbe(NULL), m_hProbeOld(NULL),
-      m_pProbeBits(NULL), m_hSampleDC(NULL), m_hSample(NULL), m_hSampleOld(NULL)
+      m_cyTarget(0), m_index(), m_pBound(NULL), m_mapped(), m_nMapped(0), m_hProbeDC(NULL),
+      m_hProbe(NULL), m_hProbeOld(NULL), m_pProbeBits(NULL), m_hSampleDC(NULL), m_hSample(NULL),
+      m_hSampleOld(NULL)
 {
 }
 
@@ -80,38 +80,45 @@ BOOL CMonoMask::Begin(HDC dc)
         || section.dsBm.bmBitsPixel != 8 || section.dsBmih.biHeight <= 0
         || section.dsBm.bmBits == NULL)
         return FALSE;
-    if (!MapColors(dc, target))
+    // A new back buffer may have another colour table: probe it afresh.
+    if (section.dsBm.bmBits != m_pBound && !MakeProbe(dc, (BYTE*)section.dsBm.bmBits))
+        return FALSE;
+    if (!MapColor(GetTextColor(dc), &m_index[0]) || !MapColor(GetBkColor(dc), &m_index[1]))
         return FALSE;
     // Whatever GDI still has queued for the bitmap lands before our bytes.
     GdiFlush();
-    m_pBits = (BYTE*)section.dsBm.bmBits;
+    m_pBits = m_pBound;
     m_nStride = section.dsBm.bmWidthBytes;
     m_cxTarget = section.dsBm.bmWidth;
     m_cyTarget = section.dsBm.bmHeight;
     return TRUE;
 }
 
-BOOL CMonoMask::MapColors(HDC dc, HBITMAP target)
+// GDI's own answer, once per colour: the colour a monochrome pixel of
+// either value takes when blitted into the probe.
+BOOL CMonoMask::MapColor(COLORREF color, BYTE* index)
 {
-    COLORREF text = GetTextColor(dc), back = GetBkColor(dc);
-    if (target == m_hMappedFor && text == m_crText && back == m_crBack)
-        return TRUE;
-    if (target != m_hProbeFor && !MakeProbe(dc, target))
-        return FALSE;
-    SetTextColor(m_hProbeDC, text);
-    SetBkColor(m_hProbeDC, back);
+    for (int i = 0; i < m_nMapped; i++) {
+        if (m_mapped[i].color == color) {
+            *index = m_mapped[i].index;
+            return TRUE;
+        }
+    }
+    SetTextColor(m_hProbeDC, color);
+    SetBkColor(m_hProbeDC, color);
     if (!BitBlt(m_hProbeDC, 0, 0, 2, 1, m_hSampleDC, 0, 0, SRCCOPY))
         return FALSE;
     GdiFlush();
-    m_index[0] = m_pProbeBits[0];
-    m_index[1] = m_pProbeBits[1];
-    m_crText = text;
-    m_crBack = back;
-    m_hMappedFor = target;
+    *index = m_pProbeBits[0];
+    if (m_nMapped == (int)(sizeof(m_mapped) / sizeof(m_mapped[0])))
+        m_nMapped = 0;
+    m_mapped[m_nMapped].color = color;
+    m_mapped[m_nMapped].index = *index;
+    m_nMapped++;
     return TRUE;
 }
 
-BOOL CMonoMask::MakeProbe(HDC dc, HBITMAP target)
+BOOL CMonoMask::MakeProbe(HDC dc, BYTE* bits)
 {
     ReleaseProbe();
     struct {
@@ -126,10 +133,10 @@ BOOL CMonoMask::MakeProbe(HDC dc, HBITMAP target)
     format.header.biBitCount = 8;
     format.header.biCompression = BI_RGB;
     format.header.biClrUsed = count;
-    void* bits = NULL;
+    void* probeBits = NULL;
     // Sample pixel 0 is black (the text colour), pixel 1 white.
     static const BYTE kSample[2] = { 0x40, 0 };
-    m_hProbe = count > 0 ? CreateDIBSection(NULL, (BITMAPINFO*)&format, DIB_RGB_COLORS, &bits,
+    m_hProbe = count > 0 ? CreateDIBSection(NULL, (BITMAPINFO*)&format, DIB_RGB_COLORS, &probeBits,
                                             NULL, 0)
                          : NULL;
     m_hProbeDC = CreateCompatibleDC(NULL);
@@ -139,10 +146,10 @@ BOOL CMonoMask::MakeProbe(HDC dc, HBITMAP target)
         ReleaseProbe();
         return FALSE;
     }
-    m_pProbeBits = (BYTE*)bits;
+    m_pProbeBits = (BYTE*)probeBits;
     m_hProbeOld = (HBITMAP)SelectObject(m_hProbeDC, m_hProbe);
     m_hSampleOld = (HBITMAP)SelectObject(m_hSampleDC, m_hSample);
-    m_hProbeFor = target;
+    m_pBound = bits;
     return TRUE;
 }
 
@@ -165,7 +172,8 @@ void CMonoMask::ReleaseProbe()
     m_hProbeDC = m_hSampleDC = NULL;
     m_hProbe = m_hSample = m_hProbeOld = m_hSampleOld = NULL;
     m_pProbeBits = NULL;
-    m_hProbeFor = m_hMappedFor = NULL;
+    m_pBound = NULL;
+    m_nMapped = 0;
 }
 
 void CMonoMask::Put(int x, int y, int srcX, int cx, int cy)

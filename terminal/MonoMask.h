@@ -29,8 +29,8 @@ public:
     static BOOL s_bGdiOnly;
 
 private:
-    BOOL MapColors(HDC dc, HBITMAP target);
-    BOOL MakeProbe(HDC dc, HBITMAP target);
+    BOOL MapColor(COLORREF color, BYTE* index);
+    BOOL MakeProbe(HDC dc, BYTE* bits);
     void ReleaseProbe();
 
     BYTE* m_pPixels;        // a byte a pixel, top row first: 0 ink, 1 paper
@@ -41,12 +41,14 @@ private:
     int m_cxTarget;
     int m_cyTarget;
     BYTE m_index[2];        // palette index of ink and paper
-    COLORREF m_crText;      // the colours m_index stands for, on m_hMappedFor
-    COLORREF m_crBack;
-    HBITMAP m_hMappedFor;
+    BYTE* m_pBound;         // the bits the probe and m_mapped were made for
+    // Colours already mapped for m_pBound, newest last; an SGR colour
+    // change then costs a look in this table.
+    struct MappedColor { COLORREF color; BYTE index; };
+    MappedColor m_mapped[32];
+    int m_nMapped;
     // GDI's own answer: a two-pixel monochrome sample blitted into a
     // two-pixel DIB with the target's colour table.
-    HBITMAP m_hProbeFor;
     HDC m_hProbeDC;
     HBITMAP m_hProbe;
     HBITMAP m_hProbeOld;
