@@ -10,6 +10,7 @@
 #include "resources/resource.h"
 #include "terminal/SessionEvent.h"
 #include "terminal/Terminal.h"
+#include "tools/DlgAbout.h"
 
 BEGIN_MESSAGE_MAP(CVexaroDlg, CDialog)
     ON_WM_DESTROY()
@@ -192,7 +193,11 @@ void CVexaroDlg::OnExit()
     EndDialog(IDOK);
 }
 
-void CVexaroDlg::OnAbout() {}
+void CVexaroDlg::OnAbout()
+{
+    CDlgAbout dlg(this);
+    dlg.DoModal();
+}
 
 // Without the command bar there is no full screen: the idle menu bar stays.
 void CVexaroDlg::OnFullScreen()

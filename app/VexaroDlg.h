@@ -19,6 +19,7 @@ class CModemSession;
 class CPingTraceSession;
 class CSshConnection;
 class CDlgEasyCommand;
+class CDlgNewHostSession;
 class CDlgFileTransferStatus;
 class CVexaroDlg;
 
@@ -77,6 +78,8 @@ public:
     // A dialog's or recent entry's "user@host": the host and, when given,
     // the user ID.
     void SetUserAndHost(LPCWSTR address);
+    BOOL RunNewHostSessionDialog(CDlgNewHostSession* dlg);
+    void SetTerminalType(LPCWSTR type);
     void StartTelnetSession();
     void FreeAutoLoginStrings();
     void CancelAutoLogin();

@@ -11,6 +11,8 @@
 #include "connections/ssh/SshConnection.h"
 #include "platform/shell/Shell.h"
 #include "resources/resource.h"
+#include "sessions/DlgNewSSH.h"
+#include "sessions/DlgNewTelnet.h"
 #include "sessions/SessionFile.h"
 #include "terminal/Terminal.h"
 
@@ -98,7 +100,12 @@ void CVexaroDlg::OnDisconnect()
         m_pSsh->Disconnect(NULL);
 }
 
-void CVexaroDlg::OnNewTelnet() {}
+void CVexaroDlg::OnNewTelnet()
+{
+    CDlgNewTelnet dlg(NULL, TRUE, this);
+    if (RunNewHostSessionDialog(&dlg))
+        StartTelnetSession();
+}
 
 void CVexaroDlg::OnNewDirectCom() {}
 
@@ -108,7 +115,59 @@ void CVexaroDlg::OnAddressBook() {}
 
 void CVexaroDlg::OnPingTraceRoute() {}
 
-void CVexaroDlg::OnNewSsh() {}
+void CVexaroDlg::OnNewSsh()
+{
+    BYTE protocolMode;
+    Ssh1Prefs ssh1Prefs;
+    Ssh2Prefs ssh2Prefs;
+    CString ssh1KeyFile, pubkeyFile, hostbasedFile;
+    CDlgNewSSH dlg(&protocolMode, &ssh1Prefs, &ssh2Prefs, &ssh1KeyFile, &pubkeyFile,
+                   &hostbasedFile, NULL, TRUE, this);
+    if (RunNewHostSessionDialog(&dlg))
+        StartSshSession(protocolMode, &ssh1Prefs, &ssh2Prefs, ssh1KeyFile, pubkeyFile,
+                        hostbasedFile);
+}
+
+// The New Telnet or New SSH dialog in connect mode, and what the window
+// keeps of it: the five session flags, the host (and a user ID in front of
+// it), port, terminal type and key map. TRUE when a session is to start.
+// The dialog's login texts never reach the connection.
+BOOL CVexaroDlg::RunNewHostSessionDialog(CDlgNewHostSession* dlg)
+{
+    FreeAutoLoginStrings();
+    m_strSessionFile.Empty();
+    dlg->m_nCodePage = m_options.codePage;
+    if (dlg->DoModal() != IDOK)
+        return FALSE;
+    m_options.sendCrLf = dlg->m_bSendCrLf;
+    m_options.addLf = dlg->m_bAddLf;
+    m_options.autoWrap = dlg->m_bAutoWrap;
+    m_options.localEcho = dlg->m_bLocalEcho;
+    m_options.virtualScreen = dlg->m_bVirtualScreen;
+    m_bConnected = FALSE;
+    SetUserAndHost(dlg->m_strAddress);
+    if (!m_pszHost) {
+        MessageBox(L"Invalid Server Address!", kCaption, MB_OK | MB_ICONSTOP);
+        return FALSE;
+    }
+    m_nPort = (WORD)dlg->m_nPort;
+    SetTerminalType(dlg->m_strTerminalType);
+    m_nRecentIndex = 0;
+    m_bAddToRecent = TRUE;
+    LoadKeyMap(dlg->m_nKeyMap);
+    return TRUE;
+}
+
+// Into the 32 bytes of the options, NUL included; "vt100" for a text that
+// needs more or converts to nothing.
+void CVexaroDlg::SetTerminalType(LPCWSTR type)
+{
+    char bytes[sizeof m_options.terminalType + 1];
+    int size = WideCharToMultiByte(CP_ACP, 0, type, -1, bytes, sizeof bytes, NULL, NULL);
+    if (size <= 1 || size > (int)sizeof m_options.terminalType)
+        lstrcpyA(bytes, "vt100");
+    lstrcpynA(m_options.terminalType, bytes, sizeof m_options.terminalType);
+}
 
 void CVexaroDlg::OpenSessionFile(LPCWSTR path)
 {

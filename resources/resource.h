@@ -59,3 +59,93 @@
 #define ID_OPTIONS_CONFIRM_EXIT     32994
 #define ID_OPTIONS_EXIT_ON_DISCONNECT 32995
 #define ID_OPTIONS_MINIMIZE_ON_CLOSE 32996
+
+// Session dialogs: the new-session dialogs and the automatic-login dialog.
+#define IDR_NEWSESSION_CONNECT      130     // menu bar in connect mode
+#define IDD_NEW_TELNET              141
+#define IDD_NEW_COM                 143
+#define IDD_AUTO_LOGIN              177
+#define IDD_NEW_SSH                 181
+#define IDD_NEW_TELNET_LANDSCAPE    206
+#define IDD_NEW_SSH_LANDSCAPE       207
+#define IDD_NEW_COM_LANDSCAPE       208
+#define IDR_NEWSESSION_SAVE         210     // menu bar in address-book mode
+#define IDR_OK_CANCEL               207     // menu bar "OK" / "Cancel"
+
+#define ID_NEWSESSION_CONNECT       32777
+#define ID_MENU_CANCEL              32805
+#define ID_NEWSESSION_SAVE          32818
+#define ID_NEWSESSION_SAVE_DEFAULTS 32870
+#define ID_NEWSESSION_RESET_DEFAULTS 32871
+
+#define IDC_NS_PORT_SPIN            1003
+#define IDC_NS_PORT                 1004
+#define IDC_NS_VIRTUAL_SCREEN       1007
+#define IDC_NS_SEND_CRLF            1008
+#define IDC_NS_ADD_LF               1009
+#define IDC_NS_AUTO_WRAP            1010
+#define IDC_NS_LOCAL_ECHO           1011
+#define IDC_NS_ANSWERBACK           1012
+#define IDC_NS_ADDRESS              1014
+#define IDC_NS_TERMINAL_TYPE        1017
+#define IDC_NS_BAUD_RATE            1023
+#define IDC_NS_COM_SPIN             1020
+#define IDC_NS_PARITY               1019
+#define IDC_NS_DATA_BITS            1025
+#define IDC_NS_STOP_BITS            1030
+#define IDC_NS_FLOW                 1031
+#define IDC_NS_KEY_MAP              1038
+#define IDC_NS_SAVE_SESSION_DATA    1045
+#define IDC_NS_AUTO_LOGIN           1083
+#define IDC_AL_LOGIN_PROMPT         1085
+#define IDC_AL_USER_ID              1086
+#define IDC_AL_PASSWORD_PROMPT      1087
+#define IDC_AL_PASSWORD             1088
+#define IDC_NS_AUTO_LOGIN_CONFIG    1089
+#define IDC_NS_SSH_CONFIG           1090
+#define IDC_NS_FLOW_CONFIG          1093
+#define IDC_AL_NOTE                 1112
+#define IDC_NS_ADDRESS_LABEL        1124
+#define IDC_NS_PORT_LABEL           1125
+#define IDC_NS_COM_LABEL            1126
+#define IDC_NS_BAUD_LABEL           1127
+#define IDC_NS_PARITY_LABEL         1128
+#define IDC_NS_FLOW_LABEL           1129
+#define IDC_NS_DATA_BITS_LABEL      1130
+#define IDC_NS_STOP_BITS_LABEL      1131
+
+// Tool dialogs: the about box, hardware flow control, SSH preferences.
+#define IDD_ABOUT                   145
+#define IDD_HW_FLOW                 180
+#define IDD_SSH_OPTIONS             184
+#define IDD_SSH_OPTIONS_USERAUTH    186
+#define IDB_SSH_CHECKS              187     // two 16 x 16 pictures
+#define IDD_SSH_OPTIONS_CONFIG      188
+#define IDB_SSH_CHECKS_HIRES        200     // two 32 x 32 pictures
+#define IDD_SSH_OPTIONS_LANDSCAPE   214
+
+#define IDC_HW_DTR                  1094
+#define IDC_HW_DTR_HANDSHAKE        1095
+#define IDC_HW_DSR                  1096
+#define IDC_HW_RTS_HANDSHAKE        1097
+#define IDC_HW_RTS                  1098
+#define IDC_HW_CTS                  1099
+#define IDC_SO_PROTOCOL             1008
+#define IDC_SO_SSH2_KIND            1009
+#define IDC_SO_SSH2_CONFIG          1010
+#define IDC_SO_SSH2_SUMMARY         1011
+#define IDC_SO_SSH1_KIND            1015
+#define IDC_SO_SSH1_CONFIG          1016
+#define IDC_SO_SSH1_SUMMARY         1017
+#define IDC_SC_ENABLE               1105
+#define IDC_SC_RESET                1106
+#define IDC_SC_MOVE_UP              1107
+#define IDC_SC_MOVE_DOWN            1108
+#define IDC_SC_PUBLICKEY_FILE       1109
+#define IDC_SC_HOSTBASED_FILE       1110
+#define IDC_SC_LIST                 1111
+#define IDC_ABOUT_INFO              1113
+#define IDC_ABOUT_VERSION           1119
+#define IDC_SO_SSH2_GROUP           1140
+#define IDC_SO_SSH1_GROUP           1141
+#define IDC_SC_KEY_GROUP            1142

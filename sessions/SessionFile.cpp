@@ -158,12 +158,12 @@ static void AddHostLines(SessionLines* lines, const char* host, WORD port,
 {
     AddLine(lines, host);
     AddRequiredNumber(lines, port);
-    // A field without its NUL is no terminal type the reader could return.
+    // A field filled to its end is written whole; the reader keeps 31.
+    char text[TERMINAL_TYPE_SIZE + 1];
     size_t len = strnlen(terminalType, TERMINAL_TYPE_SIZE);
-    if (len == (size_t)TERMINAL_TYPE_SIZE)
-        SetLinesResult(lines, SESSION_WRITE_VALUE_REFUSED);
-    else
-        AddLine(lines, len ? terminalType : kDefaultTerminalType);
+    memcpy(text, terminalType, len);
+    text[len] = 0;
+    AddLine(lines, len ? text : kDefaultTerminalType);
 }
 
 static SessionWriteResult WriteLines(HANDLE file, const SessionLines* lines)

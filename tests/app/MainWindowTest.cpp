@@ -67,7 +67,7 @@ TEST_F(MainWindowTest, CoversTheWorkAreaAboveTheIdleMenuBar)
     ASSERT_TRUE(bar);
     ExpectRect(WindowRect(bar), 0, cy - 26, cx, cy);
     EXPECT_EQ(4, SendMessageW(bar, TB_BUTTONCOUNT, 0, 0));
-    EXPECT_FALSE(SendMessageW(bar, TB_ISBUTTONENABLED, ID_ABOUT, 0));
+    EXPECT_TRUE(SendMessageW(bar, TB_ISBUTTONENABLED, ID_ABOUT, 0));
 
     CTerminal* terminal = window.m_pTerminal;
     ASSERT_TRUE(terminal);
@@ -79,17 +79,17 @@ TEST_F(MainWindowTest, CoversTheWorkAreaAboveTheIdleMenuBar)
     EXPECT_EQ(client.bottom / terminal->m_cyCell, terminal->m_nRows);
 }
 
-// The commands with nothing behind them yet are greyed; Exit and the six
-// options work.
-TEST_F(MainWindowTest, TheIdleMenuOffersExitAndTheOptionsOnly)
+// The commands with nothing behind them yet are greyed; Exit, the six
+// options and the Telnet and SSH sessions work.
+TEST_F(MainWindowTest, TheIdleMenuOffersExitTheOptionsAndTheNetworkSessions)
 {
     ASSERT_TRUE(window.Open());
     struct {
         UINT id;
         BOOL enabled;
     } items[] = {
-        {ID_SESSION_ADDRESS_BOOK, FALSE}, {ID_SESSION_SSH, FALSE},
-        {ID_SESSION_TELNET, FALSE},       {ID_SESSION_DIRECT_COM, FALSE},
+        {ID_SESSION_ADDRESS_BOOK, FALSE}, {ID_SESSION_SSH, TRUE},
+        {ID_SESSION_TELNET, TRUE},        {ID_SESSION_DIRECT_COM, FALSE},
         {ID_SESSION_MODEM, FALSE},        {ID_TOOLS_PING, FALSE},
         {ID_TOOLS_SSH_KNOWN_HOSTS, FALSE}, {ID_TOOLS_EXIT, TRUE},
         {ID_OPTIONS_CLEAR_HISTORY, FALSE}, {ID_OPTIONS_CONFIGURE, FALSE},

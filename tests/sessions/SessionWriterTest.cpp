@@ -89,7 +89,6 @@ TEST(SessionFileWriters, RefuseValuesThatWouldShiftTheLines)
         {"password of 128", [](Telnet& s) { s.common.password = Mutable(t.chars128); }, REFUSED},
         {"password with CR LF survives scrambling", [](Telnet& s) { s.common.password = (char*)"a\r\nb"; }, OK},
         {"terminal type of 31", [](Telnet& s) { memset(s.terminalType, 'v', 31); }, OK},
-        {"terminal type without its NUL", [](Telnet& s) { memset(s.terminalType, 'v', 32); }, REFUSED},
         {"terminal type with CR", [](Telnet& s) { strcpy(s.terminalType, "vt100\r"); }, REFUSED},
         {"port 0", [](Telnet& s) { s.port = 0; }, REFUSED},
         {"no texts at all", [](Telnet& s) {
@@ -97,6 +96,20 @@ TEST(SessionFileWriters, RefuseValuesThatWouldShiftTheLines)
              s.common.passwordPrompt = s.common.password = NULL;
          }, OK},
     });
+}
+
+// The dialogs accept 32 characters; the file keeps them all, its reader 31.
+TEST(SessionFileWriters, WriteAFullTerminalTypeWholeAndReadBack31)
+{
+    Telnet s = GoldenTelnet();
+    memset(s.terminalType, 'v', 32);
+    ScratchPath file;
+    ASSERT_EQ(SESSION_WRITE_OK, WriteToScratch(file, s));
+    EXPECT_NE(std::string::npos, file.Read().find("\r\n" + std::string(32, 'v') + "\r\n"));
+    Telnet back;
+    ASSERT_TRUE(LoadSessionSettings(file.path(), &back));
+    EXPECT_EQ(std::string(31, 'v'), back.terminalType);
+    FreeSessionSettings(&back);
 }
 
 typedef COM_SESSION_SETTINGS Com;
