@@ -31,6 +31,10 @@ const char* TextOrEmpty(const char* text)
 
 LRESULT CVexaroDlg::OnSessionEvent(WPARAM code, LPARAM argument)
 {
+    // The terminal asks again only once its request has been taken, even
+    // one that arrives while the window tears down.
+    if (code == SE_BLINK_TIMER && argument == 1 && m_pTerminal)
+        m_pTerminal->BlinkRequestTaken();
     if (m_bTearingDown || !m_pTerminal)
         return 0;
     switch (code) {

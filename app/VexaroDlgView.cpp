@@ -92,6 +92,8 @@ void CVexaroDlg::OnSize(UINT nType, int cx, int cy)
 
 void CVexaroDlg::OnTimer(UINT_PTR nIDEvent)
 {
+    if (m_nBlinkTimer && nIDEvent == m_nBlinkTimer && m_pTerminal)
+        m_pTerminal->BlinkTick(m_hWnd);
     if (m_nKeepAwakeTimer && nIDEvent == m_nKeepAwakeTimer)
         SystemIdleTimerReset();
     CDialog::OnTimer(nIDEvent);
