@@ -178,8 +178,10 @@ void CVexaroDlg::OnClosed()
     if (existed)
         PrintFormatted("\r\n\r\n\r\nSession closed...");
     m_pTerminal->EnterScrollMode();
-    if (m_options.virtualScreen)
+    if (m_options.virtualScreen) {
+        SetupScrollBars(2);
         m_pTerminal->ResizeToClient();
+    }
     SetWindowText(L"Vexaro");
     CreateMenuBar(IDR_MAIN_MENU, 0);
     if (m_bConnected && (m_dwAppMiscOptions & AMO_EXIT_ON_DISCONNECT))
@@ -216,6 +218,7 @@ void CVexaroDlg::OnColumnMode(LPARAM mode)
         OnScrollMode();
     m_options.virtualScreen = TRUE;
     m_pTerminal->LayoutFromWindow(TRUE, mode == 2);
+    SetupScrollBars(1);
     m_pTerminal->KeepCursorVisible();
     m_pTerminal->FlushInvalidRect(m_hWnd);
     TellPeerTheSize();
