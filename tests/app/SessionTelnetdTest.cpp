@@ -11,32 +11,13 @@
 #include "MainWindowProgram.h"
 #include "MainWindowTestSupport.h"
 #include "TelnetPeer.h"
+#include "TelnetdSessionSupport.h"
 #include "sessions/SessionFile.h"
 #include "terminal/Terminal.h"
 
 namespace {
 
 const char kTitle[] = "127.0.0.1 - Vexaro";
-
-// The session file, in the folder named as Z:\ sees it.
-CString WriteLoginSessionFile(LPCWSTR path, WORD port)
-{
-    TELNET_SESSION_SETTINGS s;
-    SetBuiltInSessionSettings(&s);
-    char host[] = "127.0.0.1", loginPrompt[] = "login:", user[] = "vxuser",
-         passwordPrompt[] = "password:", password[] = "p ss";
-    s.host = host;
-    s.port = port;
-    s.common.loginPrompt = loginPrompt;
-    s.common.userId = user;
-    s.common.passwordPrompt = passwordPrompt;
-    s.common.password = password;
-    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
-    EXPECT_NE(INVALID_HANDLE_VALUE, file);
-    EXPECT_EQ(SESSION_WRITE_OK, WriteSessionFile(file, &s));
-    CloseHandle(file);
-    return path;
-}
 
 // Types into the window of that title as a user would. Enter is pressed
 // apart, once the text has been handled: Wine may hand a later key-down
@@ -47,20 +28,6 @@ bool TypeText(const char* title, const char* text)
     wsprintfA(args, "search --onlyvisible --name \"%s\" windowfocus --sync type --delay 30 \"%s\"",
               title, text);
     return RunHost("xdotool", args, true);
-}
-
-// The screen's rows without trailing blanks, one a line.
-std::string ScreenText(CTerminal* t)
-{
-    std::string rows;
-    t->Lock();
-    for (int i = 0; i < t->m_lines.count; i++) {
-        const CTermLine* line = t->m_lines.data[i];
-        std::string row = line ? std::string(line->chars, line->length) : std::string();
-        rows += row.erase(row.find_last_not_of(' ') + 1) + "\n";
-    }
-    t->Unlock();
-    return rows;
 }
 
 class SessionTelnetdTest : public ::testing::Test {
