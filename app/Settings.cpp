@@ -135,6 +135,18 @@ void SaveOptions(const TERMINAL_OPTIONS* o)
     RegCloseKey(key);
 }
 
+void MarkScrollHintShown()
+{
+    HKEY key;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, VEXARO_REGISTRY_KEY, 0, NULL, 0,
+                        KEY_QUERY_VALUE | KEY_SET_VALUE, NULL, &key, NULL) != ERROR_SUCCESS)
+        return;
+    DWORD bits;
+    if (ReadRegistryDword(key, L"Options", &bits))
+        WriteDword(key, L"Options", bits | OPT_SCROLL_HINT_SHOWN);
+    RegCloseKey(key);
+}
+
 BYTE PackSessionFlags(const TERMINAL_OPTIONS* o)
 {
     return (BYTE)((o->sendCrLf ? SESSFLAG_SEND_CRLF : 0) | (o->addLf ? SESSFLAG_ADD_LF : 0) |

@@ -39,6 +39,8 @@ BOOL IsDoubleByteCharset(BYTE charset);
 void LoadOptions(TERMINAL_OPTIONS* options, BOOL* scrollHintShown, DWORD* appMiscOptions);
 // Writes the display and behaviour part; failures are ignored.
 void SaveOptions(const TERMINAL_OPTIONS* options);
+// Sets OPT_SCROLL_HINT_SHOWN in the stored "Options", when they can be read.
+void MarkScrollHintShown();
 
 BYTE PackSessionFlags(const TERMINAL_OPTIONS* options);
 void ApplyPackedSessionFlags(TERMINAL_OPTIONS* options, BYTE flags);

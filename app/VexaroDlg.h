@@ -72,6 +72,9 @@ public:
     void KeepAwake(BOOL stop);
     void ToggleAppMiscOption(UINT id);
 
+    // The session menu's virtual-screen command.
+    afx_msg void ToggleVirtualScreen();
+
     void OpenSessionFile(LPCWSTR path);
     // The SessionType on a session file's first line, -1 when unreadable.
     static int ReadSessionFileType(LPCWSTR path);
@@ -186,6 +189,16 @@ private:
     BOOL CreateIdleMenuBar(UINT menuId);
     BOOL CreateCommandBar(UINT toolbarId);
     void PaintIdleLogo(CDC* pDC);
+    // The terminal view: scroll bars, highlight, pen texts, menu.
+    void SetupScrollBars(int mode);
+    int ScrollTarget(int bar, UINT code);
+    void InvertStream(HDC dc, const RECT* range);
+    void InvertSelection();
+    void ShowContextMenu(int x, int y);
+    void RepaintAfterPan();
+    BOOL SendControlPair(const char* text, int length);
+    void SendPenText(int length);
+    void CopyToClipboard(const char* text, int length);
     void ForceBacklightOn();
     void RestoreBacklight();
     BOOL TakeSessionFile(LPCWSTR path, int* type);

@@ -31,6 +31,10 @@ const char* TextOrEmpty(const char* text)
 
 LRESULT CVexaroDlg::OnSessionEvent(WPARAM code, LPARAM argument)
 {
+    // The terminal asks again only once its request has been taken, even
+    // one that arrives while the window tears down.
+    if (code == SE_BLINK_TIMER && argument == 1 && m_pTerminal)
+        m_pTerminal->BlinkRequestTaken();
     if (m_bTearingDown || !m_pTerminal)
         return 0;
     switch (code) {
@@ -174,8 +178,10 @@ void CVexaroDlg::OnClosed()
     if (existed)
         PrintFormatted("\r\n\r\n\r\nSession closed...");
     m_pTerminal->EnterScrollMode();
-    if (m_options.virtualScreen)
+    if (m_options.virtualScreen) {
+        SetupScrollBars(2);
         m_pTerminal->ResizeToClient();
+    }
     SetWindowText(L"Vexaro");
     CreateMenuBar(IDR_MAIN_MENU, 0);
     if (m_bConnected && (m_dwAppMiscOptions & AMO_EXIT_ON_DISCONNECT))
@@ -212,6 +218,7 @@ void CVexaroDlg::OnColumnMode(LPARAM mode)
         OnScrollMode();
     m_options.virtualScreen = TRUE;
     m_pTerminal->LayoutFromWindow(TRUE, mode == 2);
+    SetupScrollBars(1);
     m_pTerminal->KeepCursorVisible();
     m_pTerminal->FlushInvalidRect(m_hWnd);
     TellPeerTheSize();

@@ -49,9 +49,6 @@ void CVexaroDlg::OnKeyEsc()
     SendKey(VK_ESCAPE, TRUE);
 }
 
-// Scroll mode comes with the terminal view's scroll bars.
-void CVexaroDlg::OnScrollMode() {}
-
 BOOL CVexaroDlg::PreTranslateMessage(MSG* pMsg)
 {
     return TranslateInputMessage(pMsg) || CDialog::PreTranslateMessage(pMsg);

@@ -300,10 +300,13 @@ BOOL CVexaroDlg::PrepareSession()
     CreateMenuBar(0, IDR_SESSION_TOOLBAR);
     if (!m_pCommandBar)
         return FALSE;
+    SetupScrollBars(0);
     if (m_pTerminal->m_bScrollMode)
         m_pTerminal->LeaveScrollMode();
     m_pTerminal->ApplySettings(&m_options);
     m_pTerminal->FlushInvalidRect(m_hWnd);
+    if (m_options.virtualScreen)
+        SetupScrollBars(1);
     return TRUE;
 }
 

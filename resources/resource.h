@@ -49,6 +49,7 @@
 #define ID_SESSION_SSH              32868
 #define ID_TOOLS_PING               32883
 #define ID_TOOLS_SSH_KNOWN_HOSTS    32884
+#define ID_SESSION_VIRTUAL_SCREEN   32975
 #define ID_FULL_SCREEN              32983
 #define ID_NO_POWER_SAVE            32984
 #define ID_TOOLS_EXIT               32985

@@ -42,7 +42,7 @@ CTerminal::CTerminal(HWND owner, int width, int height, const TERMINAL_OPTIONS* 
       m_hLineDrawSrcOld(NULL), m_hLineDrawCell(NULL), m_hLineDrawCellOld(NULL),
       m_nSavedMouseMode(FALSE), m_nMouseMode(FALSE), m_bInsertMode(FALSE), m_bScrollMode(FALSE),
       m_nScrollModeViewTop(0), m_nScrollModeFirstColumn(0), m_selection{ -1, -1, -1, -1 },
-      m_pTransfer(NULL), m_nLockDepth(0), m_dwLockOwner(0), m_bForeignSequence(FALSE)
+      m_nBlinkPending(0), m_pTransfer(NULL), m_nLockDepth(0), m_dwLockOwner(0), m_bForeignSequence(FALSE)
 {
     InitializeCriticalSection(&m_lock);
     memset(m_tabStops, ' ', sizeof(m_tabStops));
@@ -141,8 +141,7 @@ void CTerminal::ApplySettings(const TERMINAL_OPTIONS* options)
     ApplyAttrColors(m_attr);
     LayoutFromWindow(m_options.virtualScreen, FALSE);
     memset(m_tabStops, ' ', sizeof(m_tabStops));
-    for (int& s : m_selection)
-        s = -1;
+    ClearSelection();
     m_nScrollModeViewTop = m_nScrollModeFirstColumn = 0;
     LeaveScrollMode();
     LoadBellPath();
@@ -385,6 +384,7 @@ void CTerminal::DropOldestLines()
     m_nScreenTop -= excess;
     m_nViewTop -= excess;
     m_nCursorLine -= excess;
+    ShiftSelection(excess);
 }
 
 // After the cursor went down a line: the screen follows it past its last

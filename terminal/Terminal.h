@@ -122,6 +122,20 @@ public:
     void ApplyColorsIfChanged(CellAttr attr, CellAttr* applied);
     void RenderLine(CTermLine* line, int y);
 
+    // Pen input and blinking, on the user-interface thread. TrackPointer's
+    // kinds: 1 pen down, 2 plain tap (no SmartClick, no fields), 3 pen
+    // moved; it returns the mouse-report mode.
+    int TrackPointer(int kind, const POINT* pt, RECT* changed1, RECT* changed2);
+    int GetSelectionLength();
+    void GetSelectionRect(RECT* out);
+    void GetSelectionText(char* buffer, int size);
+    BOOL SelectionHasField();
+    void GetFieldText(char* out, int* length, BOOL* addEnter);
+    void BlinkTick(HWND hwnd);
+    // The window took the pending blink-timer start: the next blinking
+    // draw may ask again.
+    void BlinkRequestTaken() { InterlockedExchange(&m_nBlinkPending, 0); }
+
     // Capture (the hooks of the line feed and the wrap).
     void CaptureLine();
     void CloseCapture();
@@ -170,7 +184,8 @@ public:
     BOOL m_bInsertMode;
     BOOL m_bScrollMode;
     int m_nScrollModeViewTop, m_nScrollModeFirstColumn;
-    int m_selection[4];
+    int m_selection[4];         // anchor column, line; end column, line
+    LONG m_nBlinkPending;       // a blink-timer start is posted and not yet taken
     void* m_pTransfer;
 
 private:
@@ -212,6 +227,18 @@ private:
     void RingBell();
     void WriteCaptureLine(const CTermLine* line, BOOL keepBlanks);
     LRESULT SendToOwner(WPARAM code, LPARAM lParam);
+
+    // Selection.
+    void PointerCell(const POINT* pt, int* column, int* line) const;
+    void SelectPointerCell(int kind, int column, int line);
+    BOOL SmartClickSelect(int column, int line);
+    BOOL FindTapField(const CTermLine* line, int column, int* start, int* end) const;
+    void TrackMove(const POINT* pt, RECT* changed1, RECT* changed2);
+    void CellRange(int column1, int line1, int column2, int line2, RECT* out) const;
+    BOOL OrderedSelection(int* firstColumn, int* firstLine, int* lastColumn,
+                          int* lastLine) const;
+    void ClearSelection();
+    void ShiftSelection(int lines);
 
     // Parser. FlushLead: a pending lead byte goes out as a cell of its own.
     void FlushLead()

@@ -170,8 +170,11 @@ void CTerminal::ApplyAttrColors(CellAttr attr)
                                m_options.textColor));
     SetBkColor(dc, CellColor(m_palette, (attr & ATTR_BG_INDEX) >> ATTR_BG_SHIFT,
                              m_options.backgroundColor));
-    if (attr & ATTR_BLINK)
-        PostMessageW(m_hwndOwner, WM_SESSION_EVENT, SE_BLINK_TIMER, 1);
+    // One start at a time waits in the window's queue: blinking text would
+    // otherwise queue a post per run drawn, ahead of input and painting.
+    if ((attr & ATTR_BLINK) && InterlockedExchange(&m_nBlinkPending, 1) == 0 &&
+        !PostMessageW(m_hwndOwner, WM_SESSION_EVENT, SE_BLINK_TIMER, 1))
+        InterlockedExchange(&m_nBlinkPending, 0);
     BOOL underline = (attr & ATTR_UNDERLINE) != 0;
     if (underline != (m_options.underline != 0)) {
         m_options.underline = underline;

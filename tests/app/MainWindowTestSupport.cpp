@@ -67,8 +67,8 @@ void ResetMainWindowRegistry()
     DeleteRegistryValue(HKEY_LOCAL_MACHINE, kPowerKey, L"ExtPowerOff");
 }
 
-CBoxWatcher::CBoxWatcher(LPCWSTR caption, UINT answer)
-    : m_caption(caption), m_answer(answer), m_hStop(CreateEventW(NULL, TRUE, FALSE, NULL)),
+CBoxWatcher::CBoxWatcher(LPCWSTR caption, UINT answer, std::function<void()> seen)
+    : m_caption(caption), m_answer(answer), m_seen(seen), m_hStop(CreateEventW(NULL, TRUE, FALSE, NULL)),
       m_hThread(NULL)
 {
     m_text[0] = 0;
@@ -102,6 +102,8 @@ DWORD WINAPI CBoxWatcher::Watch(LPVOID self)
         if (!box || !IsWindowVisible(box))
             continue;
         GetDlgItemTextW(box, 0xFFFF, w->m_text, ARRAYSIZE(w->m_text));
+        if (w->m_seen)
+            w->m_seen();
         PostMessageW(box, WM_COMMAND, MAKEWPARAM(w->m_answer, BN_CLICKED), 0);
         break;
     }

@@ -11,6 +11,7 @@
 #include "MainWindowProgram.h"
 #include "MainWindowTestSupport.h"
 #include "TelnetPeer.h"
+#include "TelnetdSessionSupport.h"
 #include "sessions/SessionFile.h"
 #include "terminal/Terminal.h"
 
@@ -27,20 +28,6 @@ bool TypeText(const char* title, const char* text)
     wsprintfA(args, "search --onlyvisible --name \"%s\" windowfocus --sync type --delay 30 \"%s\"",
               title, text);
     return RunHost("xdotool", args, true);
-}
-
-// The screen's rows without trailing blanks, one a line.
-std::string ScreenText(CTerminal* t)
-{
-    std::string rows;
-    t->Lock();
-    for (int i = 0; i < t->m_lines.count; i++) {
-        const CTermLine* line = t->m_lines.data[i];
-        std::string row = line ? std::string(line->chars, line->length) : std::string();
-        rows += row.erase(row.find_last_not_of(' ') + 1) + "\n";
-    }
-    t->Unlock();
-    return rows;
 }
 
 class SessionTelnetdTest : public ::testing::Test {

@@ -37,14 +37,20 @@ TEST_F(RenderTerminalTest, RenderLinesDrawsOnlyTheVisibleCells)
     }
 }
 
-TEST_F(RenderTerminalTest, EveryDrawOfABlinkingCellAsksForTheTimer)
+// A blinking draw asks for the timer once while its request waits in the
+// window's queue, and again once the window has taken it.
+TEST_F(RenderTerminalTest, ABlinkingDrawAsksForTheTimerOncePerRequestTaken)
 {
     Open(RenderOptions(1));
     Feed("\x1b[5mA\x1b[0m");
-    TakeBlinkPosts();
+    EXPECT_EQ(TakeBlinkPosts(), 1);
     for (int i = 0; i < 3; i++)
         m_term->RenderLines(-1, -1);
-    EXPECT_EQ(TakeBlinkPosts(), 3);
+    EXPECT_EQ(TakeBlinkPosts(), 0);
+    m_term->BlinkRequestTaken();
+    for (int i = 0; i < 3; i++)
+        m_term->RenderLines(-1, -1);
+    EXPECT_EQ(TakeBlinkPosts(), 1);
 }
 
 // A partial row at the bottom is cleared too; rows outside the band are
