@@ -10,7 +10,8 @@ const DWORD kReadSize = 1024;
 const DWORD kReadIntervalMs = 20;
 const DWORD kReadWaitMs = 300;
 const DWORD kBreakMs = 270;
-// How often a reader that holds an answer back looks for a stop.
+// How often a reader that waits for the connection to be shown looks for
+// a stop.
 const DWORD kAnswerWaitMs = 50;
 
 }  // namespace
@@ -154,26 +155,24 @@ void CPortLink::WriteAnswer(void* link, const char* text, int length)
     ((CPortLink*)link)->Write(text, length);
 }
 
-// An answer waits until the main window has shown the connection: its
-// Enter goes through the send function that the connected status sets.
+// Nothing is read before the main window has shown the connection: its
+// text comes before the host's first bytes, so a prompt that waited on the
+// line stays the cursor line, and the Enter that follows an answer goes
+// through the send function that the connected status sets.
 void CPortLink::ReadLoop()
 {
+    while (!m_nStopping && WaitForSingleObject(m_hConnectedShown, kAnswerWaitMs) != WAIT_OBJECT_0)
+        ;
     BYTE buffer[kReadSize];
-    BOOL stepDue = FALSE;
     while (!m_nStopping) {
-        if (stepDue && m_autoLogin.IsPending()) {
-            if (WaitForSingleObject(m_hConnectedShown, kAnswerWaitMs) != WAIT_OBJECT_0)
-                continue;
-            m_autoLogin.Step(m_pOutput->terminal, m_pOutput->owner, WriteAnswer, this);
-        }
-        stepDue = FALSE;
         DWORD got = 0;
         if (!ReadBlock(buffer, sizeof buffer, &got))
             break;
-        if (got) {
-            FeedTerminal(m_pOutput, buffer, (int)got);
-            stepDue = TRUE;
-        }
+        if (!got)
+            continue;
+        FeedTerminal(m_pOutput, buffer, (int)got);
+        if (m_autoLogin.IsPending())
+            m_autoLogin.Step(m_pOutput->terminal, m_pOutput->owner, WriteAnswer, this);
     }
 }
 

@@ -39,8 +39,7 @@ public:
     // Waits for the reader unless called on it; sent messages are served.
     void WaitForReader();
     BOOL OnReaderThread();
-    // The connected status has been handled: answers now reach the host
-    // with the Enter that follows them.
+    // The connected status has been handled: the reader starts reading.
     void ConnectedShown();
     void CancelAutoLogin();
     void FreeAutoLoginStrings();

@@ -31,6 +31,7 @@ public:
     void SendBreak();
     // The reader closes the port and posts SESTAT_CLOSED.
     void Disconnect();
+    // The owner has handled SESTAT_CONNECTED: the reader starts.
     void ConnectedShown();
     void CancelAutoLogin();
     void FreeAutoLoginStrings();

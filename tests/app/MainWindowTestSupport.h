@@ -3,6 +3,7 @@
 // modeless for the test.
 #pragma once
 #include "platform/win32.h"
+#include <string>
 #include "app/VexaroDlg.h"
 
 extern const WCHAR kProgramKey[];
@@ -43,3 +44,10 @@ public:
     HWND MenuBar() const;
     HMENU OptionsPopup() const;
 };
+
+// Types into the window of that title as a user would (xdotool). Enter is
+// pressed apart, once the text has been handled: Wine may hand a later
+// key-down over before the characters of earlier keys.
+bool TypeText(const char* title, const char* text);
+// The screen's rows without trailing blanks, one a line.
+std::string ScreenText(CTerminal* t);

@@ -38,31 +38,6 @@ CString WriteLoginSessionFile(LPCWSTR path, WORD port)
     return path;
 }
 
-// Types into the window of that title as a user would. Enter is pressed
-// apart, once the text has been handled: Wine may hand a later key-down
-// over before the characters of earlier keys.
-bool TypeText(const char* title, const char* text)
-{
-    char args[256];
-    wsprintfA(args, "search --onlyvisible --name \"%s\" windowfocus --sync type --delay 30 \"%s\"",
-              title, text);
-    return RunHost("xdotool", args, true);
-}
-
-// The screen's rows without trailing blanks, one a line.
-std::string ScreenText(CTerminal* t)
-{
-    std::string rows;
-    t->Lock();
-    for (int i = 0; i < t->m_lines.count; i++) {
-        const CTermLine* line = t->m_lines.data[i];
-        std::string row = line ? std::string(line->chars, line->length) : std::string();
-        rows += row.erase(row.find_last_not_of(' ') + 1) + "\n";
-    }
-    t->Unlock();
-    return rows;
-}
-
 class SessionTelnetdTest : public ::testing::Test {
 protected:
     void SetUp() override

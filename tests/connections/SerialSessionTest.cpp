@@ -7,6 +7,7 @@
 #include <vector>
 #include "gtest_wrap.h"
 #include "SerialPeer.h"
+#include "hex_text.h"
 #include "ui_test.h"
 #include "connections/SerialSession.h"
 #include "connections/SessionStatus.h"
@@ -107,6 +108,9 @@ protected:
             return DefWindowProcW(hwnd, msg, wParam, lParam);
         if (wParam == SE_STATUS)
             self->statuses.push_back(lParam);
+        // As the main window does once it shows the connection.
+        if (wParam == SE_STATUS && lParam == SESTAT_CONNECTED && self->session)
+            self->session->ConnectedShown();
         if (wParam == SE_PRINT_TEXT)
             self->printed += (const char*)lParam;
         return 0;
@@ -341,9 +345,14 @@ TEST_F(SerialSessionTest, DisconnectingDuringAFloodEndsEverySessionOnce)
         EXPECT_EQ(1, closed) << i;
     }
     ASSERT_TRUE(peer.Command("quiet", &answer));
+    // A pty drops what its far end has not read yet when the near end
+    // closes, so some of the bytes written just before may be lost.
+    PumpFor(500);
     std::string received;
-    ASSERT_TRUE(peer.ReceivedAtLeast(50, &received));
-    EXPECT_EQ(std::string(50, 'x'), received);
+    ASSERT_TRUE(peer.Received(&received));
+    EXPECT_FALSE(received.empty());
+    EXPECT_LE(received.size(), 50u);
+    EXPECT_EQ(std::string::npos, received.find_first_not_of('x')) << ToHex(received);
 }
 
 } // namespace
