@@ -84,12 +84,14 @@ public:
     BOOL RunNewHostSessionDialog(CDlgNewHostSession* dlg);
     void SetTerminalType(LPCWSTR type);
     void StartTelnetSession();
+    void StartSerialSession(const COM_PORT_SETTINGS* settings);
     void FreeAutoLoginStrings();
     void CancelAutoLogin();
     void SelectSendFunctions(BOOL connected);
     static void SendTelnetRaw(CVexaroDlg* dlg, const char* bytes, int length);
     static void SendTelnet(CVexaroDlg* dlg, const char* bytes, int length);
     static void SendSsh(CVexaroDlg* dlg, const char* bytes, int length);
+    static void SendSerial(CVexaroDlg* dlg, const char* bytes, int length);
     static void SendWithEcho(CVexaroDlg* dlg, const char* bytes, int length);
     // Columns and rows from the owner's client area while no session runs.
     static void RecalcTerminalSize(CTerminal* terminal);
@@ -202,6 +204,7 @@ private:
     void ForceBacklightOn();
     void RestoreBacklight();
     BOOL TakeSessionFile(LPCWSTR path, int* type);
+    BOOL SendLineBreak();
     void TakeHost(char** host, WORD port, const char* terminalType, char** userSlot);
     BOOL PrepareSession();
     AUTOLOGIN_PLACES AutoLoginPlaces();
@@ -286,6 +289,8 @@ private:
     void CopySshKeyPattern(const CString& pattern, LPWSTR target);
     void SendSessionStatus(WPARAM code, LPARAM argument);
     BYTE m_nSshFileProtocolMode;
+    // The port of a serial session file, kept between reading and starting.
+    COM_PORT_SETTINGS m_comFilePort;
     Ssh1Prefs m_sshFile1Prefs;
     Ssh2Prefs m_sshFile2Prefs;
     // end of ssh requests

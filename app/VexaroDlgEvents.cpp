@@ -8,6 +8,7 @@
 #include <mmsystem.h>
 #include "app/VexaroDlg.h"
 #include "connections/SessionStatus.h"
+#include "connections/SerialSession.h"
 #include "connections/TelnetSession.h"
 #include "connections/ssh/SshConnection.h"
 #include "platform/mfc/CommandBar.h"
@@ -142,6 +143,8 @@ void CVexaroDlg::OnConnected()
     SetWindowText(title);
     m_bConnected = TRUE;
     SelectSendFunctions(TRUE);
+    if (m_pSerial)
+        m_pSerial->ConnectedShown();
     if (m_dwAppMiscOptions & AMO_NO_POWER_SAVE)
         KeepAwake(FALSE);
 }
@@ -150,9 +153,16 @@ void CVexaroDlg::OnConnected()
 BOOL CVexaroDlg::ConnectedTitle(CString* title, char text[])
 {
     const char* address;
-    if (m_pTelnet)
+    if (m_pTelnet) {
         address = m_pTelnet->m_szAddress;
-    else if (m_pSsh)
+    } else if (m_pSerial) {
+        WCHAR summary[SERIAL_SUMMARY_SIZE];
+        CSerialSession::FormatSummary(&m_pSerial->m_settings, summary);
+        *title = summary;
+        snprintf(text, kStatusTextSize, "Connected to COM%u...\r\n\r\n",
+                 (unsigned)m_pSerial->m_settings.port);
+        return TRUE;
+    } else if (m_pSsh)
         address = TextOrEmpty(m_pSsh->m_strAddress.text);
     else
         return FALSE;
@@ -208,6 +218,7 @@ BOOL CVexaroDlg::DeleteConnections()
 {
     BOOL existed = HasConnection();
     DeleteConnection(m_pTelnet);
+    DeleteConnection(m_pSerial);
     DeleteConnection(m_pSsh);
     return existed;
 }

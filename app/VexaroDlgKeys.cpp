@@ -6,6 +6,7 @@
 #include <imm.h>
 #include "app/KeyMap.h"
 #include "app/VexaroDlg.h"
+#include "connections/SerialSession.h"
 #include "platform/mfc/CommandBar.h"
 #include "platform/mfc/WaitCursor.h"
 #include "sessions/SessionSettings.h"
@@ -92,11 +93,22 @@ BOOL CVexaroDlg::SendKey(UINT vk, BOOL fromUser)
         m_pTerminal->ScrollViewStep(m_hWnd, step);
         return FALSE;
     }
+    if (vk == VK_CANCEL && SendLineBreak())
+        return TRUE;
     BOOL appCursorKeys = m_pTerminal && m_pTerminal->m_bAppCursorKeys;
     const char* bytes = KeyBytes(m_keyMap, vk, appCursorKeys, m_options.sendCrLf);
     if (bytes)
         SendTyped(bytes, (int)strlen(bytes), fromUser);
     return IsConsumedKey(vk);
+}
+
+// A serial or modem line takes Break as a line break, not as a byte.
+BOOL CVexaroDlg::SendLineBreak()
+{
+    if (!m_pSerial)
+        return FALSE;
+    m_pSerial->SendBreak();
+    return TRUE;
 }
 
 void CVexaroDlg::LoadKeyMap(BYTE kind)

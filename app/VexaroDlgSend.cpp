@@ -2,6 +2,7 @@
 // the one that keys, taps, macros and the terminal's replies go through.
 #include "platform/win32.h"
 #include "app/VexaroDlg.h"
+#include "connections/SerialSession.h"
 #include "connections/TelnetSession.h"
 #include "connections/ssh/SshConnection.h"
 #include "terminal/Terminal.h"
@@ -17,6 +18,9 @@ void CVexaroDlg::SelectSendFunctions(BOOL connected)
     if (m_pTelnet) {
         m_pfnSendRaw = SendTelnetRaw;
         m_pfnSend = SendTelnet;
+    } else if (m_pSerial) {
+        m_pfnSendRaw = SendSerial;
+        m_pfnSend = SendWithEcho;
     } else if (m_pSsh) {
         m_pfnSendRaw = SendSsh;
         m_pfnSend = SendWithEcho;
@@ -43,6 +47,12 @@ void CVexaroDlg::SendSsh(CVexaroDlg* dlg, const char* bytes, int length)
 {
     if (dlg->m_pSsh)
         dlg->m_pSsh->Send(bytes, length);
+}
+
+void CVexaroDlg::SendSerial(CVexaroDlg* dlg, const char* bytes, int length)
+{
+    if (dlg->m_pSerial)
+        dlg->m_pSerial->Send(bytes, length);
 }
 
 void CVexaroDlg::SendWithEcho(CVexaroDlg* dlg, const char* bytes, int length)

@@ -7,6 +7,7 @@
 #include "app/VexaroDlg.h"
 #include "app/FileRoutines.h"
 #include "app/Settings.h"
+#include "connections/SerialSession.h"
 #include "connections/TelnetSession.h"
 #include "connections/ssh/SshConnection.h"
 #include "platform/shell/Shell.h"
@@ -96,6 +97,8 @@ void CVexaroDlg::OnDisconnect()
 {
     if (m_pTelnet)
         m_pTelnet->Disconnect();
+    else if (m_pSerial)
+        m_pSerial->Disconnect();
     else if (m_pSsh)
         m_pSsh->Disconnect(NULL);
 }
@@ -178,6 +181,10 @@ void CVexaroDlg::OpenSessionFile(LPCWSTR path)
         MessageBox(text, kCaption, MB_OK | MB_ICONSTOP);
         return;
     }
+    if (type == SESSION_TYPE_COM) {
+        StartSerialSession(&m_comFilePort);
+        return;
+    }
     if (type != SESSION_TYPE_TELNET && type != SESSION_TYPE_SSH)
         return;
     // An empty name would make the lookup answer with this machine.
@@ -223,6 +230,8 @@ BOOL CVexaroDlg::TakeSessionFile(LPCWSTR path, int* type)
             TakeHost(&record.ssh.host, record.ssh.port, record.ssh.terminalType,
                      &record.ssh.common.userId);
             KeepSshSessionFile(&record.ssh);
+        } else if (*type == SESSION_TYPE_COM) {
+            m_comFilePort = record.com.portSettings;
         }
         m_bAutoLoginPending =
             ApplySessionSettings(&m_options, CommonPart(*type, &record), &m_pszLoginPrompt,
@@ -329,6 +338,22 @@ void CVexaroDlg::StartTelnetSession()
     }
 }
 
+void CVexaroDlg::StartSerialSession(const COM_PORT_SETTINGS* settings)
+{
+    if (!PrepareSession())
+        return;
+    if (m_pSerial) {
+        DeleteConnection(m_pSerial);
+        DropPostedStatuses();
+    }
+    AUTOLOGIN_PLACES places = AutoLoginPlaces();
+    m_pSerial = new CSerialSession(m_hWnd, m_pTerminal, settings, &places);
+    if (!m_pSerial) {
+        SHShowOutOfMemory(m_hWnd, 0);
+        OnClosed();
+    }
+}
+
 AUTOLOGIN_PLACES CVexaroDlg::AutoLoginPlaces()
 {
     AUTOLOGIN_PLACES places = {&m_pszLoginPrompt, &m_pszUserId, &m_pszPasswordPrompt,
@@ -351,6 +376,9 @@ void CVexaroDlg::CancelAutoLogin()
     if (m_pTelnet) {
         m_pTelnet->CancelAutoLogin();
         m_pTelnet->FreeAutoLoginStrings();
+    } else if (m_pSerial) {
+        m_pSerial->CancelAutoLogin();
+        m_pSerial->FreeAutoLoginStrings();
     }
     m_bAutoLoginPending = FALSE;
 }

@@ -1,4 +1,5 @@
 #include "platform/win32.h"
+#include <string>
 #include "MainWindowTestSupport.h"
 #include "ui_test.h"
 #include "app/MenuBar.h"
@@ -7,6 +8,7 @@
 #include "resources/resource.h"
 #include "sessions/SessionFile.h"
 #include "gtest_wrap.h"
+#include "terminal/Terminal.h"
 
 const WCHAR kProgramKey[] = L"Software\\Brimel Networks\\Vexaro";
 const WCHAR kBacklightKey[] = L"ControlPanel\\Backlight";
@@ -135,4 +137,29 @@ HWND CTestMainWindow::MenuBar() const
 HMENU CTestMainWindow::OptionsPopup() const
 {
     return GetMenuBarSubMenu(m_hWnd, 2, 0);
+}
+
+// Types into the window of that title as a user would. Enter is pressed
+// apart, once the text has been handled: Wine may hand a later key-down
+// over before the characters of earlier keys.
+bool TypeText(const char* title, const char* text)
+{
+    char args[256];
+    wsprintfA(args, "search --onlyvisible --name \"%s\" windowfocus --sync type --delay 30 \"%s\"",
+              title, text);
+    return RunHost("xdotool", args, true);
+}
+
+// The screen's rows without trailing blanks, one a line.
+std::string ScreenText(CTerminal* t)
+{
+    std::string rows;
+    t->Lock();
+    for (int i = 0; i < t->m_lines.count; i++) {
+        const CTermLine* line = t->m_lines.data[i];
+        std::string row = line ? std::string(line->chars, line->length) : std::string();
+        rows += row.erase(row.find_last_not_of(' ') + 1) + "\n";
+    }
+    t->Unlock();
+    return rows;
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include "platform/win32.h"
 #include <functional>
+#include <string>
 #include "app/VexaroDlg.h"
 
 extern const WCHAR kProgramKey[];
@@ -51,3 +52,10 @@ public:
     HWND MenuBar() const;
     HMENU OptionsPopup() const;
 };
+
+// Types into the window of that title as a user would (xdotool). Enter is
+// pressed apart, once the text has been handled: Wine may hand a later
+// key-down over before the characters of earlier keys.
+bool TypeText(const char* title, const char* text);
+// The screen's rows without trailing blanks, one a line.
+std::string ScreenText(CTerminal* t);

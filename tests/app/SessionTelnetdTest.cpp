@@ -19,17 +19,6 @@ namespace {
 
 const char kTitle[] = "127.0.0.1 - Vexaro";
 
-// Types into the window of that title as a user would. Enter is pressed
-// apart, once the text has been handled: Wine may hand a later key-down
-// over before the characters of earlier keys.
-bool TypeText(const char* title, const char* text)
-{
-    char args[256];
-    wsprintfA(args, "search --onlyvisible --name \"%s\" windowfocus --sync type --delay 30 \"%s\"",
-              title, text);
-    return RunHost("xdotool", args, true);
-}
-
 class SessionTelnetdTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -2,7 +2,6 @@
 #include "TelnetdSessionSupport.h"
 #include "gtest_wrap.h"
 #include "sessions/SessionFile.h"
-#include "terminal/Terminal.h"
 
 CString WriteLoginSessionFile(LPCWSTR path, WORD port)
 {
@@ -21,17 +20,4 @@ CString WriteLoginSessionFile(LPCWSTR path, WORD port)
     EXPECT_EQ(SESSION_WRITE_OK, WriteSessionFile(file, &s));
     CloseHandle(file);
     return path;
-}
-
-std::string ScreenText(CTerminal* t)
-{
-    std::string rows;
-    t->Lock();
-    for (int i = 0; i < t->m_lines.count; i++) {
-        const CTermLine* line = t->m_lines.data[i];
-        std::string row = line ? std::string(line->chars, line->length) : std::string();
-        rows += row.erase(row.find_last_not_of(' ') + 1) + "\n";
-    }
-    t->Unlock();
-    return rows;
 }

@@ -1,0 +1,159 @@
+// Serial session files in the main window against a socat pty pair: a
+// real login through agetty with a command typed with xdotool, and a far
+// end driven by the test for the automatic login's answers, Break and
+// typed 8-bit characters.
+#include "platform/win32.h"
+#include <string>
+#include "gtest_wrap.h"
+#include "ui_test.h"
+#include "MainWindowProgram.h"
+#include "MainWindowTestSupport.h"
+#include "SerialPeer.h"
+#include "connections/SerialSession.h"
+#include "resources/resource.h"
+#include "sessions/SessionFile.h"
+#include "terminal/Terminal.h"
+
+namespace {
+
+CString WriteSerialSessionFile(LPCWSTR path, DWORD com, const char* loginPrompt,
+                               const char* user, const char* passwordPrompt,
+                               const char* password)
+{
+    COM_SESSION_SETTINGS s;
+    SetBuiltInSessionSettings(&s);
+    s.portSettings.port = com;
+    s.common.loginPrompt = (char*)loginPrompt;
+    s.common.userId = (char*)user;
+    s.common.passwordPrompt = (char*)passwordPrompt;
+    s.common.password = (char*)password;
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    EXPECT_NE(INVALID_HANDLE_VALUE, file);
+    EXPECT_EQ(SESSION_WRITE_OK, WriteSessionFile(file, &s));
+    CloseHandle(file);
+    return path;
+}
+
+class SessionSerialTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetMainWindowRegistry();
+        wsprintfW(path, L"Z:\\tmp\\vexaro-serial-%u.Vexaro", GetCurrentProcessId());
+        ASSERT_TRUE(window.Open());
+    }
+
+    void TearDown() override
+    {
+        window.Close();
+        peer.Stop();
+        DeleteFileW(path);
+        ResetMainWindowRegistry();
+    }
+
+    void StartPeer(unsigned com)
+    {
+        std::string error;
+        ASSERT_TRUE(peer.Start(com, &error)) << error;
+    }
+
+    std::string Screen() { return ScreenText(window.m_pTerminal); }
+
+    // Pumps the window's messages through its own translation, as in its
+    // modal loop, until the screen holds the text.
+    bool Shows(const char* text, DWORD timeoutMs = 15000)
+    {
+        return PumpDispatching([&] { return Screen().find(text) != std::string::npos; },
+                               timeoutMs, [&](MSG& msg) {
+                                   if (!window.PreTranslateMessage(&msg))
+                                       DispatchPlain(msg);
+                               });
+    }
+
+    CString Title()
+    {
+        WCHAR title[64];
+        window.GetWindowText(title, 64);
+        return title;
+    }
+
+    CTestMainWindow window;
+    CSerialPeer peer;
+    WCHAR path[MAX_PATH];
+};
+
+TEST_F(SessionSerialTest, ASessionFileLogsInThroughAgettyAndATypedCommandIsAnswered)
+{
+    ASSERT_NO_FATAL_FAILURE(StartPeer(5));
+    std::string answer;
+    ASSERT_TRUE(peer.Command("agetty", &answer));
+    char user[64], password[64];
+    ASSERT_EQ(2, sscanf(answer.c_str(), "USER %63s %63s", user, password)) << answer;
+    WriteSerialSessionFile(path, 5, "login:", user, "Password:", password);
+    window.OpenSessionFile(path);
+    ASSERT_TRUE(Shows("Connected to COM5...")) << Screen();
+    EXPECT_NE(std::string::npos,
+              Screen().find("\n> COM Port     : COM5\n> Baud Rate    : 9600\n"
+                            "> Data Bits    : 8\n> Parity       : None\n> Stop Bits    : 1\n"
+                            "> Flow Control : None\n\nConnected to COM5...\n"))
+        << Screen();
+    EXPECT_EQ(0, lstrcmpW(L"COM5@9600,8,N,1 - Vexaro", Title()));
+    // The shell's prompt once both answers went out with their Enter.
+    ASSERT_TRUE(Shows("\n$\n")) << Screen();
+    EXPECT_EQ(std::string::npos, Screen().find(password)) << Screen();
+    PumpFor(500);
+    ASSERT_TRUE(TypeText("COM5@9600,8,N,1 - Vexaro", "echo hello"));
+    ASSERT_TRUE(Shows("$ echo hello")) << Screen();
+    ASSERT_TRUE(RunHost("xdotool", "key Return", true));
+    ASSERT_TRUE(Shows("$ echo hello\nhello\n$")) << Screen();
+    TakeScreenshot(VEXARO_SERIAL_SCREENSHOT);
+
+    window.SendMessage(WM_COMMAND, ID_DISCONNECT);
+    ASSERT_TRUE(Shows("Session closed...")) << Screen();
+    EXPECT_FALSE(window.m_pSerial);
+    EXPECT_EQ(0, lstrcmpW(L"Vexaro", Title()));
+}
+
+// The far end's prompt waits on the line before the port opens: its
+// answer is read at once, and its Enter must not be lost before the
+// window has shown the connection.
+TEST_F(SessionSerialTest, AnswersToAPromptQueuedBeforeTheOpenArriveWithTheirEnter)
+{
+    ASSERT_NO_FATAL_FAILURE(StartPeer(12));
+    ASSERT_TRUE(peer.Send("\r\nhost login: "));
+    WriteSerialSessionFile(path, 12, "login:", "vxuser", "password:", "p ss");
+    window.OpenSessionFile(path);
+    // A window busy elsewhere a while: what the reader sends is served, the
+    // posted connected status waits.
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 1000;) {
+        MsgWaitForMultipleObjects(0, NULL, FALSE, 50, QS_SENDMESSAGE);
+        MSG sent;
+        PeekMessageW(&sent, NULL, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+    std::string received;
+    ASSERT_TRUE(peer.ReceivedAtLeast(7, &received)) << received;
+    EXPECT_EQ("vxuser\r", received);
+    ASSERT_TRUE(peer.Send("\r\nPassword: "));
+    ASSERT_TRUE(peer.ReceivedAtLeast(12, &received)) << received;
+    EXPECT_EQ("vxuser\rp ss\r", received);
+    EXPECT_EQ(0, lstrcmpW(L"COM12@9600,8,N,1 - Vexaro", Title()));
+
+    // Break is a line break: no byte goes out for it.
+    window.SendKey(VK_CANCEL, TRUE);
+    // A typed 8-bit character goes out as its code page's byte.
+    window.m_options.codePage = 1252;
+    for (WPARAM ch : {0x00E9, 0x20AC}) {
+        MSG msg = {window.m_hWnd, WM_CHAR, ch, 1};
+        window.PreTranslateMessage(&msg);
+    }
+    ASSERT_TRUE(peer.ReceivedAtLeast(14, &received)) << received;
+    PumpFor(300);
+    ASSERT_TRUE(peer.Received(&received));
+    EXPECT_EQ("vxuser\rp ss\r\xe9\x80", received);
+
+    // Bytes from 0x80 up show as the code page has them.
+    ASSERT_TRUE(peer.Send("\r\n\xe9\xfc\x80\r\n"));
+    ASSERT_TRUE(Shows("\n\xe9\xfc\x80\n")) << Screen();
+}
+
+} // namespace
