@@ -11,7 +11,6 @@
 #include "MainWindowProgram.h"
 #include "MainWindowTestSupport.h"
 #include "TelnetPeer.h"
-#include "TelnetdSessionSupport.h"
 #include "sessions/SessionFile.h"
 #include "terminal/Terminal.h"
 

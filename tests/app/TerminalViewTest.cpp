@@ -12,7 +12,6 @@
 #include "MainWindowProgram.h"
 #include "MainWindowTestSupport.h"
 #include "TelnetPeer.h"
-#include "TelnetdSessionSupport.h"
 #include "app/Settings.h"
 #include "platform/NoThrowNew.h"
 #include "resources/resource.h"
