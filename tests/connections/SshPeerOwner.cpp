@@ -32,12 +32,12 @@ CSshPeerOwner::~CSshPeerOwner()
 }
 
 bool CSshPeerOwner::Start(int port, const char* user, const char* password, BYTE mode,
-                          const Ssh2Prefs* prefs)
+                          const Ssh2Prefs* prefs, const Ssh1Prefs* ssh1Prefs)
 {
     m_pConnection = new CSshConnection;
     m_bEnded = false;
-    return m_pConnection->Start("127.0.0.1", port, user, password, mode, NULL, prefs, m_hWnd,
-                                ReceiveData, this, FALSE);
+    return m_pConnection->Start("127.0.0.1", port, user, password, mode, ssh1Prefs, prefs,
+                                m_hWnd, ReceiveData, this, FALSE);
 }
 
 bool CSshPeerOwner::WaitFor(int code, DWORD timeoutMs)
@@ -174,6 +174,9 @@ LRESULT CSshPeerOwner::OnSshEvent(int code, LPARAM argument)
         break;
     case SSHEV_LOCAL_HOST_NAME:
         ReverseLookupHost((CAnsiBuffer*)argument);
+        break;
+    case SSHEV_SSH1_KEY_PATTERN:
+        CopyPattern(m_ssh1KeyPattern, (WCHAR*)argument);
         break;
     case SSHEV_PUBKEY_PATTERN:
         CopyPattern(m_pubkeyPattern, (WCHAR*)argument);
