@@ -400,3 +400,113 @@ TEST_F(Ssh1PeerTest, KeyPatternMustBeANameOfTheKeyFolder)
 }
 
 }  // namespace
+
+namespace {
+
+// One stream per direction from the server's answer on; the information
+// text names the level.
+TEST_F(Ssh1PeerTest, CompressionLevels)
+{
+    struct {
+        const char* name;
+        const char* options;
+        int level;
+        const char* shown;
+        const char* log;
+    } cases[] = {
+        { "level_6", "", 6, "6", "" },
+        { "level_9", "", 9, "9", "" },
+        { "refused", "\"compression\": false", 6, "0 (disabled)",
+          "Packet compression is disabled by the server.\n" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(StartServer(std::string("\"ciphers\": 8, \"output_bytes\": 200000") +
+                                (c.options[0] ? ", " : "") + c.options));
+        ASSERT_TRUE(TrustHostKey());
+        Ssh1Prefs prefs = Prefs({ 3 }, {}, c.level);
+        ASSERT_TRUE(Login(kPassword, &prefs)) << m_owner->Trace();
+        CAnsiBuffer info = {};
+        m_owner->m_pConnection->GetInfoText(&info);
+        std::string text = info.text ? info.text : "";
+        WipeText(&info);
+        EXPECT_EQ(text.substr(text.find("> Cipher")),
+                  std::string("> Cipher :\n3des\n> Compression Level :\n") + c.shown);
+        EXPECT_EQ(m_owner->Texts(SSHEV_LOG), "Trying 'password' user auth. method...\n'password' "
+                                             "user auth. method accepted!\n" + std::string(c.log));
+        // A large output runs through the one stream, many packets long.
+        m_owner->SendText("flood\r");
+        EXPECT_TRUE(m_owner->WaitForData("flood done\r\n"));
+        EXPECT_TRUE(EchoAndExit());
+        EXPECT_EQ(Field(PeerRecord(m_server), "compression", "level"),
+                  std::to_string(c.level));
+        EXPECT_EQ(m_owner->Texts(SSHEV_ERROR), "");
+        Restart();
+    }
+}
+
+// The host key: a new one is asked about (preset No), a Yes stores it and
+// the next login asks nothing, a changed one warns and ends.
+TEST_F(Ssh1PeerTest, HostKeyQuestionStoreAndChange)
+{
+    ASSERT_TRUE(StartServer(""));
+    std::string line;
+    ASSERT_TRUE(TrustHostKey(&line));
+    RemoveHostTree(m_keyFolder + "/known_hosts");
+
+    // No: nothing stored.
+    m_owner->m_nBoxAnswer = IDNO;
+    EXPECT_FALSE(Login(kPassword, NULL));
+    EXPECT_EQ(KnownHosts(), "");
+    EXPECT_EQ(m_owner->Texts(SSHEV_ERROR), "Host key verification failed.\n");
+    std::string question = m_owner->Texts(SSHEV_MESSAGE_BOX);
+    EXPECT_EQ(question.rfind("The authenticity of host '127.0.0.1' can't be established. The "
+                             "fingerprint for the ssh-rsa1 key sent by the remote ", 0),
+              0u) << question;
+    // An unanswered box is a No as well.
+    m_owner.reset(new CSshPeerOwner);
+    m_owner->m_bHandleBoxes = false;
+    EXPECT_FALSE(Login(kPassword, NULL));
+    EXPECT_EQ(KnownHosts(), "");
+
+    // Yes: stored as address, bits, exponent and modulus.
+    m_owner.reset(new CSshPeerOwner);
+    m_owner->m_nBoxAnswer = IDYES;
+    ASSERT_TRUE(Login(kPassword, NULL)) << m_owner->Trace();
+    EXPECT_TRUE(EchoAndExit());
+    EXPECT_EQ(KnownHosts(), line);
+    EXPECT_EQ(line.substr(0, 21), "127.0.0.1 1024 65537 ");
+
+    m_owner.reset(new CSshPeerOwner);
+    m_owner->m_nBoxAnswer = IDNO;
+    ASSERT_TRUE(Login(kPassword, NULL));
+    EXPECT_EQ(m_owner->Count(SSHEV_MESSAGE_BOX), 0);
+    EXPECT_TRUE(EchoAndExit());
+
+    // Another host key at the same address.
+    m_owner.reset(new CSshPeerOwner);
+    StopSshPeer(&m_server);
+    std::string other = MakeHostTempDir("vexaro-ssh1-other");
+    ASSERT_TRUE(StartServer("\"host_key\": \"" + other + "/host_key.json\""));
+    m_owner->m_nBoxAnswer = IDYES;
+    EXPECT_FALSE(Login(kPassword, NULL));
+    EXPECT_EQ(m_owner->Texts(SSHEV_ERROR), "Host key verification failed.\n");
+    EXPECT_EQ(m_owner->Texts(SSHEV_WARNING_BOX).substr(0, 48),
+              "WARNING: REMOTE HOST IDENTIFICATION HAS CHANGED!");
+    EXPECT_NE(m_owner->Texts(SSHEV_WARNING_BOX).find("the ssh-rsa1 host key has just been"),
+              std::string::npos);
+    EXPECT_EQ(KnownHosts(), line);
+    RemoveHostTree(other);
+}
+
+TEST_F(Ssh1PeerTest, HostKeyWithoutAnAddressIsRefused)
+{
+    ASSERT_TRUE(StartServer(""));
+    m_owner->m_bNoAddress = true;
+    EXPECT_FALSE(Login(kPassword, NULL));
+    EXPECT_EQ(m_owner->Count(SSHEV_MESSAGE_BOX), 0);
+    EXPECT_EQ(m_owner->Texts(SSHEV_ERROR), "Host key verification failed.\n");
+    EXPECT_EQ(KnownHosts(), "");
+}
+
+}  // namespace

@@ -167,7 +167,8 @@ LRESULT CSshPeerOwner::OnSshEvent(int code, LPARAM argument)
         break;
     }
     case SSHEV_GET_HOST_ADDRESS:
-        ((CAnsiBuffer*)argument)->Replace(m_pConnection->m_strAddress.text);
+        if (!m_bNoAddress)
+            ((CAnsiBuffer*)argument)->Replace(m_pConnection->m_strAddress.text);
         break;
     case SSHEV_APPEND_HOST:
         m_pConnection->AppendHostDisplay((CAnsiBuffer*)argument);

@@ -60,6 +60,8 @@ public:
     size_t m_nextAnswer;
     bool m_bHandleBoxes;
     int m_nBoxAnswer;
+    // The host address request goes unanswered (left empty).
+    bool m_bNoAddress = false;
     std::u16string m_ssh1KeyPattern;
     std::u16string m_pubkeyPattern;
     std::u16string m_hostkeyPattern;
