@@ -181,7 +181,7 @@ def make_rsa(bits, e=65537):
         n = p * q
         phi = (p - 1) * (q - 1)
         if p != q and n.bit_length() == bits and phi % e != 0:
-            return {"n": n, "e": e, "d": pow(e, -1, phi)}
+            return {"n": n, "e": e, "d": pow(e, -1, phi), "p": p, "q": q}
 
 
 def nbytes(n):
@@ -511,6 +511,10 @@ class Connection:
         self.send(SMSG_EXITSTATUS, struct.pack(">I", status))
         self.note("exit_status", status=status)
         kind, data = self.read()
+        # A client may send more input, or end it, first.
+        while kind in (CMSG_EOF, CMSG_STDIN_DATA, MSG_IGNORE, MSG_DEBUG):
+            self.note("eof" if kind == CMSG_EOF else "passed_over", type=kind)
+            kind, data = self.read()
         self.note("exit_confirmation" if kind == CMSG_EXIT_CONFIRMATION else "unexpected",
                   type=kind)
 
@@ -659,6 +663,7 @@ def selftest():
     secret = b"0123456789abcdef0123456789abcdef"
     out["rsa_round_trip"] = rsa_decrypt(key, rsa_encrypt(key, secret)) == secret
     out["rsa_key"] = {k: str(v) for k, v in key.items()}
+    out["rsa_key"]["iqmp"] = str(pow(key["q"], -1, key["p"]))
     out["rsa_sealed"] = str(rsa_encrypt(key, secret))
     print(json.dumps(out))
 
