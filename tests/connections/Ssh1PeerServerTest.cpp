@@ -74,6 +74,7 @@ TEST(Ssh1PeerServer, KnownAnswersOfItsOwnCode)
     // chains give.
     EXPECT_EQ(JsonText(out, "tdea_two_blocks"), JsonText(out, "tdea_two_blocks_from_des"));
     EXPECT_NE(out.find("\"rsa_round_trip\": true"), std::string::npos);
+    EXPECT_NE(out.find("\"crc_fast_equals_table\": true"), std::string::npos);
 
     // Its PKCS#1 sealing opens with OpenSSL's, with the numbers in the key
     // file's order: n, e, d, iqmp, q, p.

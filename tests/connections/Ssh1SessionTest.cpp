@@ -47,6 +47,10 @@ TEST_P(Ssh1Ciphers, PasswordLoginEchoesAndExits)
                   "\n> Compression Level :\n0 (disabled)");
     WipeText(&info);
     EXPECT_TRUE(EchoAndExit()) << m_owner->Trace();
+    // The server notes the confirmation once it has read it.
+    PumpUntil([&] {
+        return PeerRecord(m_server).find("\"exit_confirmation\"") != std::string::npos;
+    }, 5000);
     std::string record = PeerRecord(m_server);
     EXPECT_EQ(Field(record, "client_line", "text"), "\"SSH-1.5-BrimelSSH_1.0\\n\"");
     EXPECT_EQ(Field(record, "session_key", "cipher"),

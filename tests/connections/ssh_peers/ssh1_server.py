@@ -83,11 +83,18 @@ def _crc_table():
 CRC_TABLE = _crc_table()
 
 
-def crc32(data):
+def crc32_by_table(data):
     crc = 0
     for b in data:
         crc = CRC_TABLE[(b ^ crc) & 0xFF] ^ (crc >> 8)
     return crc
+
+
+def crc32(data):
+    # zlib's CRC inverts the register before and after: started at all
+    # bits set and inverted back, it is the same register run from 0 (the
+    # self-test compares it with the table).
+    return zlib.crc32(data, 0xFFFFFFFF) ^ 0xFFFFFFFF
 
 
 # --- Ciphers. Each object keeps its CBC chains from packet to packet.
@@ -530,6 +537,9 @@ class Connection:
                 self.output(piece)
                 sent += len(piece)
             self.output(b"flood done\r\n")
+        elif line == "wide":
+            # The terminal's switch to 132 columns.
+            self.output(b"\x1b[?3h")
         elif line == "oops":
             self.output(b"oops on stderr\r\n", SMSG_STDERR_DATA)
         elif line:
@@ -657,7 +667,10 @@ def selftest():
     out["blowfish_cbc"] = bfc.update(b"7654321 Now is the time for \0\0\0\0").hex()
     out["ssh1_blowfish"] = BlowfishCipher(bytes(range(32)), True).run(
         b"0123456789abcdef").hex()
-    out["crc_abc"] = "%08x" % crc32(b"abc")
+    out["crc_abc"] = "%08x" % crc32_by_table(b"abc")
+    sample = bytes(range(256)) * 5 + b"tail"
+    out["crc_fast_equals_table"] = crc32(sample) == crc32_by_table(sample) and \
+        crc32(b"abc") == crc32_by_table(b"abc")
     out["crc_empty"] = "%08x" % crc32(b"")
     key = make_rsa(1024)
     secret = b"0123456789abcdef0123456789abcdef"
