@@ -279,6 +279,8 @@ void CVexaroDlg::SendSessionStatus(WPARAM code, LPARAM argument)
 // Only a running protocol 2 session has a name of its own here.
 CString CVexaroDlg::SshProtocolLabel() const
 {
+    if (m_pSsh && m_pSsh->m_pSsh1Session)
+        return L"SSH1";
     return m_pSsh && m_pSsh->m_pSsh2Session ? L"SSH2" : L"SSH";
 }
 

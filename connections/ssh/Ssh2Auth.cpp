@@ -5,7 +5,7 @@
 #include "connections/ssh/Ssh2Session.h"
 #include "connections/ssh/SshFiles.h"
 #include "connections/ssh/SshKeyCrypto.h"
-#include "connections/ssh/SshKeyFolder.h"
+#include "connections/ssh/SshKeyFileSearch.h"
 #include "connections/ssh/SshKeyText.h"
 #include "connections/ssh/SshSocketRoutines.h"
 
@@ -69,18 +69,6 @@ int CSsh2Session::Authenticate()
     return accepted;
 }
 
-// The password of the session file is tried once, then forgotten.
-BOOL CSsh2Session::TakeStoredPassword(CAnsiBuffer* answer)
-{
-    if (!m_pPasswordSlot || !m_pPasswordSlot->text || !m_pPasswordSlot->text[0]) {
-        if (m_pPasswordSlot)
-            WipeText(m_pPasswordSlot);
-        return FALSE;
-    }
-    MoveText(answer, m_pPasswordSlot);
-    return TRUE;
-}
-
 int CSsh2Session::AuthPassword()
 {
     const char* user = UserName();
@@ -90,7 +78,8 @@ int CSsh2Session::AuthPassword()
     CAnsiBuffer prompt = {};
     FormatText(&prompt, "Enter login password for '%s'.", m_strLogin.text ? m_strLogin.text : "");
     CAnsiBuffer answer = {};
-    if (!TakeStoredPassword(&answer) && !Ask(prompt.text, SSH_PROMPT_MASKED, &answer))
+    if (!TakeStoredPassword(m_pPasswordSlot, &answer) &&
+        !Ask(prompt.text, SSH_PROMPT_MASKED, &answer))
         return 0;
     for (int attempt = 1;; attempt++) {
         const char* password = answer.text ? answer.text : "";
@@ -217,64 +206,12 @@ int CSsh2Session::AuthHostBased()
     return AuthWithKeyFiles(SSHEV_HOSTKEY_PATTERN, "hostbased", local.text ? local.text : "");
 }
 
-static BOOL HasPubExtension(const WCHAR* name)
-{
-    const WCHAR* dot = NULL;
-    for (const WCHAR* p = name; *p; p++) {
-        if (*p == L'.')
-            dot = p;
-    }
-    return dot && lstrcmpiW(dot, L".pub") == 0;
-}
-
-static BOOL IsPlainFile(const WCHAR* path)
-{
-    DWORD attributes = GetFileAttributesW(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 int CSsh2Session::AuthWithKeyFiles(int patternCode, const char* method, const char* localHost)
 {
-    WCHAR path[SSH_KEY_PATH_SIZE];
-    GetSshKeyFolder(path);
-    int folder = lstrlenW(path);
-    WCHAR* pattern = path + folder;
-    // The main window writes the session's pattern behind the folder.
-    SendEvent(patternCode, (LPARAM)pattern);
-    path[SSH_KEY_PATH_SIZE - 1] = 0;
-    if (!pattern[0])
-        lstrcpyW(pattern, L"*");
-    CAnsiBuffer patternText = {};
-    patternText.AppendWide(pattern);
-    WIN32_FIND_DATAW found;
-    HANDLE search = INVALID_HANDLE_VALUE;
-    if (folder > 0 && lstrlenW(path) + 4 < SSH_KEY_PATH_SIZE) {
-        lstrcatW(path, L".pub");
-        search = FindFirstFileW(path, &found);
-    }
-    if (search == INVALID_HANDLE_VALUE) {
-        if (pattern[0] != L'*')
-            Log(SSHEV_ERROR, "Cannot find '%s' for SSH%d '%s' user auth.",
-                patternText.text ? patternText.text : "", 2, method);
-        else
-            Log(SSHEV_ERROR, "Cannot find any key file for SSH%d '%s' user auth.", 2, method);
-        return 0;
-    }
-    int result = 0;
-    do {
-        int nameLength = lstrlenW(found.cFileName);
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-            !HasPubExtension(found.cFileName) || folder + nameLength >= SSH_KEY_PATH_SIZE)
-            continue;
-        WCHAR publicPath[SSH_KEY_PATH_SIZE], privatePath[SSH_KEY_PATH_SIZE];
-        lstrcpynW(publicPath, path, folder + 1);
-        lstrcatW(publicPath, found.cFileName);
-        lstrcpynW(privatePath, publicPath, folder + nameLength - 4 + 1);
-        if (IsPlainFile(privatePath))
-            result = TryKeyFile(publicPath, privatePath, method, localHost);
-    } while (result == 0 && FindNextFileW(search, &found));
-    FindClose(search);
-    return result == 1;
+    return SearchSshKeyFiles(m_hOwner, patternCode, 2, method,
+                             [&](const WCHAR* publicPath, const WCHAR* privatePath) {
+                                 return TryKeyFile(publicPath, privatePath, method, localHost);
+                             });
 }
 
 // Beside the statuses of the key reader: what else can make a key unusable.

@@ -3,6 +3,7 @@
 #include "connections/ssh/KnownHosts.h"
 #include "connections/ssh/Ssh2Session.h"
 #include "connections/ssh/SshCrypto.h"
+#include "connections/ssh/SshHostKeyPrompt.h"
 #include "connections/ssh/SshKeyFolder.h"
 #include "connections/ssh/SshKeyText.h"
 #include "connections/ssh/SshText.h"
@@ -59,47 +60,24 @@ int CSsh2Session::CheckHostKey()
     case KNOWN_HOST_MATCH:
         return 1;
     case KNOWN_HOST_NONE:
-        return ConfirmNewHostKey(address.text, type, encoded.text, fingerprint, path);
+        return AddNewHostKey(address.text, type, encoded.text, fingerprint, path);
     default:
         break;
     }
     // The recorded key stays: only the known-hosts manager replaces it.
     Disconnect("Host key verification failed.", SSHEV_ERROR);
-    CAnsiBuffer warning = {};
-    if (FormatText(&warning,
-                   "WARNING: REMOTE HOST IDENTIFICATION HAS CHANGED!\n\nSomeone could be "
-                   "eavesdropping on you right now (man-in-the-middle attack)! It is also "
-                   "possible that the %s host key has just been changed. The fingerprint for "
-                   "the %s key sent by the remote host is :\n\n%s\n\nPlease contact your system "
-                   "administrator and confirm the change!\n\n(If you wish to replace the stored "
-                   "fingerprint for the remote host, please first go to [ Tools ] -> [ SSH "
-                   "Known Hosts ] and remove the assigned data.)",
-                   type, type, fingerprint))
-        SendEvent(SSHEV_WARNING_BOX, (LPARAM)warning.text);
+    WarnChangedHostKey(m_hOwner, type, fingerprint);
     return 0;
 }
 
-// Only a Yes stores the key: a box that is never answered (the window is
-// gone, the code not handled) leaves the preset No.
-int CSsh2Session::ConfirmNewHostKey(const char* address, const char* type, const char* key,
-                                    const char* fingerprint, const WCHAR* path)
+int CSsh2Session::AddNewHostKey(const char* address, const char* type, const char* key,
+                                const char* fingerprint, const WCHAR* path)
 {
-    CAnsiBuffer text = {};
-    FormatText(&text,
-               "The authenticity of host '%s' can't be established. The fingerprint for the %s "
-               "key sent by the remote host is :\n\n%s\n\nAre you sure you want to continue "
-               "connecting and add the fingerprint to the known host list?",
-               address, type, fingerprint);
-    CMessageBoxRequest question(text.text, " Confirm :: SSH2", MB_YESNO | MB_ICONEXCLAMATION);
-    question.result = IDNO;
-    SendEvent(SSHEV_MESSAGE_BOX, (LPARAM)&question);
-    if (question.result != IDYES) {
+    if (!ConfirmNewHostKey(m_hOwner, " Confirm :: SSH2", address, type, fingerprint)) {
         Disconnect("Host key verification failed.", SSHEV_ERROR);
         return 0;
     }
-    if (!AppendSsh2KnownHost(address, type, key, path)) {
-        CMessageBoxRequest failure("Updating known host file failed!", " Error", MB_ICONSTOP);
-        SendEvent(SSHEV_MESSAGE_BOX, (LPARAM)&failure);
-    }
+    if (!AppendSsh2KnownHost(address, type, key, path))
+        ReportKnownHostsWriteFailure(m_hOwner);
     return 1;
 }

@@ -82,12 +82,11 @@ private:
     void DisconnectLocked(const char* text);
 
     // Host key.
-    int ConfirmNewHostKey(const char* address, const char* type, const char* key,
-                          const char* fingerprint, const WCHAR* path);
+    int AddNewHostKey(const char* address, const char* type, const char* key,
+                      const char* fingerprint, const WCHAR* path);
 
     // Authentication helpers.
     const char* UserName() const;
-    BOOL TakeStoredPassword(CAnsiBuffer* answer);
     int AuthWithKeyFiles(int patternCode, const char* method, const char* localHost);
     int TryKeyFile(const WCHAR* publicPath, const WCHAR* privatePath, const char* method,
                    const char* localHost);

@@ -3,6 +3,7 @@
 #include "connections/ssh/SshConnection.h"
 #include "connections/NetworkPath.h"
 #include "connections/WorkerWait.h"
+#include "connections/ssh/Ssh1Session.h"
 #include "connections/ssh/Ssh2Session.h"
 #include "platform/shell/Shell.h"
 
@@ -17,7 +18,8 @@ static const char kClientLine2[] = "SSH-2.0-BrimelSSH_1.0\n";
 CSshConnection::CSshConnection()
     : m_strHost(), m_strAddress(), m_nPort(0), m_strUser(), m_strPassword(),
       m_socket(INVALID_SOCKET), m_hWorker(NULL), m_nProtocolMode(SSH_PROTO_AUTO),
-      m_strClientLine(), m_strServerLine(), m_ssh1Prefs(), m_pSsh2Session(NULL),
+      m_strClientLine(), m_strServerLine(), m_pSsh1Session(NULL), m_ssh1Prefs(),
+      m_pSsh2Session(NULL),
       m_ssh2Prefs(), m_hOwner(NULL), m_pfnData(NULL), m_pCallbackArg(NULL),
       m_pNetworkPath(NULL), m_bUseNetworkPath(FALSE), m_bStopRequested(0), m_bEndPosted(0)
 {
@@ -307,7 +309,24 @@ BOOL CSshConnection::ParseVersionLine(const char* line)
 
 void CSshConnection::RunSsh1()
 {
-    SendSshText(m_hOwner, SSHEV_ERROR, "SSH protocol 1 sessions are not available yet.");
+    CSsh1Session* session = new CSsh1Session;
+    if (!session)
+        return;
+    EnterCriticalSection(&m_lock);
+    m_pSsh1Session = session;
+    if (m_bStopRequested)
+        session->Disconnect(NULL, -1);
+    LeaveCriticalSection(&m_lock);
+    int pendingLength = 0;
+    BOOL lineFeedPending = FALSE;
+    const BYTE* pending = m_received.Rest(&pendingLength, &lineFeedPending);
+    session->Run(m_socket, &m_strUser, &m_strPassword, pending, pendingLength, &m_ssh1Prefs,
+                 m_hOwner, m_pfnData, m_pCallbackArg);
+    EnterCriticalSection(&m_lock);
+    m_pSsh1Session = NULL;
+    LeaveCriticalSection(&m_lock);
+    delete session;
+    m_received.Reset();
 }
 
 void CSshConnection::RunSsh2()
@@ -331,7 +350,9 @@ void CSshConnection::RunSsh2()
 int CSshConnection::Send(const char* bytes, int length)
 {
     EnterCriticalSection(&m_lock);
-    int result = m_pSsh2Session ? m_pSsh2Session->Send(bytes, length) : 0;
+    int result = m_pSsh1Session   ? m_pSsh1Session->SendData(bytes, length)
+                 : m_pSsh2Session ? m_pSsh2Session->Send(bytes, length)
+                                  : 0;
     LeaveCriticalSection(&m_lock);
     return result;
 }
@@ -339,6 +360,8 @@ int CSshConnection::Send(const char* bytes, int length)
 void CSshConnection::SetWindowSize(int columns, int rows, int widthPixels, int heightPixels)
 {
     EnterCriticalSection(&m_lock);
+    if (m_pSsh1Session)
+        m_pSsh1Session->SendWindowSize(columns, rows, widthPixels, heightPixels);
     if (m_pSsh2Session)
         m_pSsh2Session->SendWindowSize(columns, rows, widthPixels, heightPixels);
     LeaveCriticalSection(&m_lock);
@@ -350,6 +373,8 @@ void CSshConnection::RequestStop(const char* text)
 {
     InterlockedExchange(&m_bStopRequested, 1);
     EnterCriticalSection(&m_lock);
+    if (m_pSsh1Session)
+        m_pSsh1Session->Disconnect(text, -1);
     if (m_pSsh2Session)
         m_pSsh2Session->Disconnect(text, -1);
     if (m_pNetworkPath)
@@ -361,7 +386,7 @@ void CSshConnection::Disconnect(const char* text)
 {
     RequestStop(text);
     EnterCriticalSection(&m_lock);
-    BOOL idle = !m_pSsh2Session && m_socket == INVALID_SOCKET;
+    BOOL idle = !m_pSsh1Session && !m_pSsh2Session && m_socket == INVALID_SOCKET;
     LeaveCriticalSection(&m_lock);
     if (idle)
         PostEnd();
@@ -382,6 +407,13 @@ void CSshConnection::GetInfoText(CAnsiBuffer* text)
 {
     text->Replace("");
     EnterCriticalSection(&m_lock);
+    if (m_pSsh1Session) {
+        const char* line = m_strServerLine.text ? m_strServerLine.text : "";
+        text->Append("> Protocol :\nSSH1 (", 19);
+        text->Append(line, lstrlenA(line));
+        text->Append(")\n", 2);
+        m_pSsh1Session->AppendInfoText(text);
+    }
     if (m_pSsh2Session)
         m_pSsh2Session->AppendInfoText(text);
     LeaveCriticalSection(&m_lock);

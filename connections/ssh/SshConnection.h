@@ -12,6 +12,7 @@
 #include "connections/ssh/SshPrefs.h"
 
 class CNetworkPath;
+class CSsh1Session;
 class CSsh2Session;
 
 class CSshConnection
@@ -45,6 +46,7 @@ public:
     BYTE m_nProtocolMode;       // the choice, then the outcome of the exchange
     CAnsiBuffer m_strClientLine;
     CAnsiBuffer m_strServerLine;
+    CSsh1Session* m_pSsh1Session;
     Ssh1Prefs m_ssh1Prefs;
     CSsh2Session* m_pSsh2Session;
     Ssh2Prefs m_ssh2Prefs;

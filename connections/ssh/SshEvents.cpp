@@ -85,3 +85,15 @@ void MoveText(CAnsiBuffer* target, CAnsiBuffer* source)
     source->text = NULL;
     source->capacity = 0;
 }
+
+BOOL TakeStoredPassword(CAnsiBuffer* slot, CAnsiBuffer* answer)
+{
+    if (!slot)
+        return FALSE;
+    if (!slot->text || !slot->text[0]) {
+        WipeText(slot);
+        return FALSE;
+    }
+    MoveText(answer, slot);
+    return TRUE;
+}

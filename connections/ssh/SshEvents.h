@@ -100,3 +100,7 @@ void WipeText(CAnsiBuffer* text);
 // Hands the text's block to target (whose own text is wiped first) and
 // leaves source empty: secrets move without copies.
 void MoveText(CAnsiBuffer* target, CAnsiBuffer* source);
+
+// The stored password of a session file, moved into answer for its one
+// attempt; an empty one is wiped. FALSE when there is none.
+BOOL TakeStoredPassword(CAnsiBuffer* slot, CAnsiBuffer* answer);

@@ -32,12 +32,12 @@ CSshPeerOwner::~CSshPeerOwner()
 }
 
 bool CSshPeerOwner::Start(int port, const char* user, const char* password, BYTE mode,
-                          const Ssh2Prefs* prefs)
+                          const Ssh2Prefs* prefs, const Ssh1Prefs* ssh1Prefs)
 {
     m_pConnection = new CSshConnection;
     m_bEnded = false;
-    return m_pConnection->Start("127.0.0.1", port, user, password, mode, NULL, prefs, m_hWnd,
-                                ReceiveData, this, FALSE);
+    return m_pConnection->Start("127.0.0.1", port, user, password, mode, ssh1Prefs, prefs,
+                                m_hWnd, ReceiveData, this, FALSE);
 }
 
 bool CSshPeerOwner::WaitFor(int code, DWORD timeoutMs)
@@ -167,13 +167,17 @@ LRESULT CSshPeerOwner::OnSshEvent(int code, LPARAM argument)
         break;
     }
     case SSHEV_GET_HOST_ADDRESS:
-        ((CAnsiBuffer*)argument)->Replace(m_pConnection->m_strAddress.text);
+        if (!m_bNoAddress)
+            ((CAnsiBuffer*)argument)->Replace(m_pConnection->m_strAddress.text);
         break;
     case SSHEV_APPEND_HOST:
         m_pConnection->AppendHostDisplay((CAnsiBuffer*)argument);
         break;
     case SSHEV_LOCAL_HOST_NAME:
         ReverseLookupHost((CAnsiBuffer*)argument);
+        break;
+    case SSHEV_SSH1_KEY_PATTERN:
+        CopyPattern(m_ssh1KeyPattern, (WCHAR*)argument);
         break;
     case SSHEV_PUBKEY_PATTERN:
         CopyPattern(m_pubkeyPattern, (WCHAR*)argument);

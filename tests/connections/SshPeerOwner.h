@@ -34,7 +34,7 @@ public:
 
     // Starts a connection to 127.0.0.1; prefs NULL for the defaults.
     bool Start(int port, const char* user, const char* password, BYTE mode,
-               const Ssh2Prefs* prefs);
+               const Ssh2Prefs* prefs, const Ssh1Prefs* ssh1Prefs = NULL);
     // Pumps messages until the code has arrived (or the worker ended).
     bool WaitFor(int code, DWORD timeoutMs = 30000);
     bool WaitForData(const std::string& text, DWORD timeoutMs = 20000);
@@ -60,6 +60,9 @@ public:
     size_t m_nextAnswer;
     bool m_bHandleBoxes;
     int m_nBoxAnswer;
+    // The host address request goes unanswered (left empty).
+    bool m_bNoAddress = false;
+    std::u16string m_ssh1KeyPattern;
     std::u16string m_pubkeyPattern;
     std::u16string m_hostkeyPattern;
     // Called on the user-interface thread for every request, before it is

@@ -104,6 +104,14 @@ bool StartIdentPeer(SshPeerServer* server, const std::string& script, std::strin
                            "client", error, "client.ready");
 }
 
+bool StartSsh1Peer(SshPeerServer* server, const std::string& options, std::string* error)
+{
+    return StartOnFreePort(server, "vexaro-ssh1",
+                           "exec /usr/bin/python3 -W ignore " + kPeers +
+                               "/ssh1_server.py PORT DIR " + ShellQuote(options),
+                           "record.jsonl", error, "ready");
+}
+
 void StopSshPeer(SshPeerServer* server)
 {
     StopHostCommand(server->pid);

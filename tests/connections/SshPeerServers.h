@@ -26,6 +26,9 @@ bool StartDropbearPeer(SshPeerServer* server, std::string* error);
 // The identification peer with its JSON script; its record (the client's
 // first line, hex) in server->recordPath.
 bool StartIdentPeer(SshPeerServer* server, const std::string& script, std::string* error);
+// Our protocol 1 server with its JSON options (ssh1_server.py); its
+// record (one JSON line per event) in server->recordPath.
+bool StartSsh1Peer(SshPeerServer* server, const std::string& options, std::string* error);
 void StopSshPeer(SshPeerServer* server);
 
 // What the record holds now; RecordSince gives what was added after the
