@@ -5,6 +5,7 @@
 #include "platform/shell/Power.h"
 #include "platform/shell/Shell.h"
 #include "resources/resource.h"
+#include "terminal/Terminal.h"
 
 const WCHAR kProgramKey[] = L"Software\\Brimel Networks\\Vexaro";
 const WCHAR kBacklightKey[] = L"ControlPanel\\Backlight";
@@ -43,6 +44,19 @@ void ResetMainWindowRegistry()
     RegDeleteTreeW(HKEY_CURRENT_USER, kPowerStandInKey);
     DeleteRegistryValue(HKEY_LOCAL_MACHINE, kPowerKey, L"BattPowerOff");
     DeleteRegistryValue(HKEY_LOCAL_MACHINE, kPowerKey, L"ExtPowerOff");
+}
+
+std::string ScreenText(CTerminal* t)
+{
+    std::string rows;
+    t->Lock();
+    for (int i = 0; i < t->m_lines.count; i++) {
+        const CTermLine* line = t->m_lines.data[i];
+        std::string row = line ? std::string(line->chars, line->length) : std::string();
+        rows += row.erase(row.find_last_not_of(' ') + 1) + "\n";
+    }
+    t->Unlock();
+    return rows;
 }
 
 CBoxWatcher::CBoxWatcher(LPCWSTR caption, UINT answer)

@@ -3,6 +3,7 @@
 // modeless for the test.
 #pragma once
 #include "platform/win32.h"
+#include <string>
 #include "app/VexaroDlg.h"
 
 extern const WCHAR kProgramKey[];
@@ -16,6 +17,9 @@ BOOL GetRegistryDword(HKEY root, LPCWSTR key, LPCWSTR name, DWORD* value);
 void DeleteRegistryValue(HKEY root, LPCWSTR key, LPCWSTR name);
 // The program's settings and every key the keep-awake code touches.
 void ResetMainWindowRegistry();
+
+// The terminal's rows without trailing blanks, one a line.
+std::string ScreenText(CTerminal* t);
 
 // Waits on its own thread for a message box with the caption, keeps its
 // text and presses the button.

@@ -49,20 +49,6 @@ bool TypeText(const char* title, const char* text)
     return RunHost("xdotool", args, true);
 }
 
-// The screen's rows without trailing blanks, one a line.
-std::string ScreenText(CTerminal* t)
-{
-    std::string rows;
-    t->Lock();
-    for (int i = 0; i < t->m_lines.count; i++) {
-        const CTermLine* line = t->m_lines.data[i];
-        std::string row = line ? std::string(line->chars, line->length) : std::string();
-        rows += row.erase(row.find_last_not_of(' ') + 1) + "\n";
-    }
-    t->Unlock();
-    return rows;
-}
-
 class SessionTelnetdTest : public ::testing::Test {
 protected:
     void SetUp() override
