@@ -203,7 +203,7 @@ private:
     void CopyToClipboard(const char* text, int length);
     void ForceBacklightOn();
     void RestoreBacklight();
-    BOOL TakeSessionFile(LPCWSTR path, int* type);
+    BOOL TakeSessionFile(LPCWSTR path, int* type, BOOL* capture);
     BOOL SendLineBreak();
     void TakeHost(char** host, WORD port, const char* terminalType, char** userSlot);
     BOOL PrepareSession();
@@ -294,4 +294,23 @@ private:
     Ssh1Prefs m_sshFile1Prefs;
     Ssh2Prefs m_sshFile2Prefs;
     // end of ssh requests
+
+    // capture and file transfer
+public:
+    void StartCapture();
+    void ToggleCapture();
+    void XModemUpload(BOOL use1K);
+    void XModemDownload();
+    // The terminal's byte handler while a transfer runs: every byte to the
+    // engine, nothing drawn.
+    static void TransferByteHandler(CTerminal* term, BYTE b);
+
+private:
+    BOOL ChooseFile(BOOL save, LPCWSTR title, LPCWSTR folderValue, LPCWSTR filter,
+                    LPCWSTR defaultName, CString* path);
+    void SetCaptureMark(BOOL on);
+    BOOL IsCapturing();
+    void OnCaptureFailed();
+    void RunTransfer(BOOL send, BOOL use1K, HANDLE file, const CString& banner, LPCWSTR success);
+    // end of capture and file transfer
 };

@@ -16,6 +16,7 @@
 #include "resources/resource.h"
 #include "terminal/SessionEvent.h"
 #include "terminal/Terminal.h"
+#include "tools/DlgFileTransferStatus.h"
 
 namespace {
 
@@ -71,6 +72,18 @@ LRESULT CVexaroDlg::OnSessionEvent(WPARAM code, LPARAM argument)
         break;
     case SE_PANEL_CLOSED:
         m_pEasyCommand = NULL;
+        break;
+    case SE_TOGGLE_CAPTURE:
+        ToggleCapture();
+        break;
+    case SE_CAPTURE_FAILED:
+        OnCaptureFailed();
+        break;
+    case SE_XMODEM_UPLOAD:
+        XModemUpload(argument != 0);
+        break;
+    case SE_XMODEM_DOWNLOAD:
+        XModemDownload();
         break;
     case SE_COLUMN_MODE:
         OnColumnMode(argument);
@@ -183,6 +196,11 @@ void CVexaroDlg::OnClosed()
     if (m_options.hwButtonKey)
         SHSetAppKeyWndAssoc(m_options.hwButtonKey, NULL);
     BOOL existed = DeleteConnections();
+    // The transfer's own loop then finds the session gone.
+    if (m_pTransferDlg) {
+        m_pTransferDlg->EndTransfer(IDOK);
+        m_pTransferDlg = NULL;
+    }
     m_pTerminal->CloseCapture();
     m_pTerminal->DestroyCursorCaret(m_hWnd);
     if (existed)

@@ -175,13 +175,16 @@ void CVexaroDlg::SetTerminalType(LPCWSTR type)
 void CVexaroDlg::OpenSessionFile(LPCWSTR path)
 {
     int type = -1;
-    if (!TakeSessionFile(path, &type)) {
+    BOOL capture = FALSE;
+    if (!TakeSessionFile(path, &type, &capture)) {
         CString text;
         text.Format(L"Opening '%s' failed! The file does not exist or is corrupted.", path);
         MessageBox(text, kCaption, MB_OK | MB_ICONSTOP);
         return;
     }
     if (type == SESSION_TYPE_COM) {
+        if (capture)
+            StartCapture();
         StartSerialSession(&m_comFilePort);
         return;
     }
@@ -193,6 +196,8 @@ void CVexaroDlg::OpenSessionFile(LPCWSTR path)
         MessageBox(L"Invalid Server Address!", kCaption, MB_OK | MB_ICONSTOP);
         return;
     }
+    if (capture)
+        StartCapture();
     if (type == SESSION_TYPE_SSH)
         StartSshSessionFile();
     else
@@ -211,7 +216,7 @@ int CVexaroDlg::ReadSessionFileType(LPCWSTR path)
 
 // Reads the file and keeps what the main window holds for the session:
 // host, port and terminal type, the session flags and the login texts.
-BOOL CVexaroDlg::TakeSessionFile(LPCWSTR path, int* type)
+BOOL CVexaroDlg::TakeSessionFile(LPCWSTR path, int* type, BOOL* capture)
 {
     HANDLE file = OpenForReading(path);
     if (file == INVALID_HANDLE_VALUE)
@@ -236,6 +241,7 @@ BOOL CVexaroDlg::TakeSessionFile(LPCWSTR path, int* type)
         m_bAutoLoginPending =
             ApplySessionSettings(&m_options, CommonPart(*type, &record), &m_pszLoginPrompt,
                                  &m_pszUserId, &m_pszPasswordPrompt, &m_pszPassword);
+        *capture = CommonPart(*type, &record)->saveSessionData;
         m_nRecentIndex = 0;
         m_bAddToRecent = !m_strSessionFile.IsEmpty();
         LoadKeyMap(CommonPart(*type, &record)->keyMap);

@@ -16,6 +16,18 @@
 #define IDC_USER_INPUT_EDIT         1103
 #define IDC_MSGBOX_TEXT             1116
 
+// XModem transfer dialog: portrait, landscape and square templates.
+#define IDD_TRANSFER_STATUS         159
+#define IDR_TRANSFER_MENU           160
+#define IDD_TRANSFER_STATUS_WIDE    212
+#define IDD_TRANSFER_STATUS_SQUARE  213
+#define IDC_TRANSFER_FILE           1004
+#define IDC_TRANSFER_TIME           1048
+#define IDC_TRANSFER_COUNT          1050
+#define IDC_TRANSFER_TIME_LABEL     1136
+#define IDC_TRANSFER_COUNT_LABEL    1137
+#define ID_TRANSFER_CANCEL          32805
+
 // Main window.
 #define IDD_MAIN                    102
 #define IDS_SOCKETS_INIT_FAILED     103

@@ -17,6 +17,7 @@ enum SessionEventCode
     SE_SEND_STRING = 800,
     SE_PANEL_CLOSED = 900,
     SE_TOGGLE_CAPTURE = 1000,
+    SE_CAPTURE_FAILED = 1001,       // the terminal, posted: a capture write failed, the file is closed
     SE_XMODEM_UPLOAD = 1010,
     SE_XMODEM_DOWNLOAD = 1020,
     SE_COLUMN_MODE = 2000,

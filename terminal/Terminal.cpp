@@ -774,6 +774,7 @@ void CTerminal::WriteCaptureLine(const CTermLine* line, BOOL keepBlanks)
     if (!ok) {
         CloseHandle(m_hCapture);
         m_hCapture = INVALID_HANDLE_VALUE;
+        PostMessageW(m_hwndOwner, WM_SESSION_EVENT, SE_CAPTURE_FAILED, 0);
     }
 }
 

@@ -39,6 +39,8 @@ public:
     bool ReadPeerFile(const char* name, std::string* text, const char* untilContains = "",
                   DWORD timeoutMs = 20000);
     void Stop();
+    // telnetd: the peer's folder as a Windows path, ending in '/'.
+    const std::string& folder() const { return m_folder; }
 
     WORD port = 0;
     std::string user, password;     // "login": the test user made for this peer

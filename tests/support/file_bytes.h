@@ -19,6 +19,23 @@ inline BOOL WriteFileBytes(LPCWSTR path, const std::string& bytes)
     return ok;
 }
 
+// The whole file; FALSE when it cannot be read.
+inline BOOL ReadFileBytes(LPCWSTR path, std::string* bytes)
+{
+    HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                           OPEN_EXISTING, 0, NULL);
+    if (h == INVALID_HANDLE_VALUE)
+        return FALSE;
+    bytes->clear();
+    char buffer[65536];
+    DWORD got = 0;
+    BOOL ok;
+    while ((ok = ReadFile(h, buffer, sizeof buffer, &got, NULL)) && got > 0)
+        bytes->append(buffer, got);
+    CloseHandle(h);
+    return ok;
+}
+
 // A file of the given bytes in the temporary folder, deleted at the end.
 class ScratchFile
 {
