@@ -73,21 +73,34 @@ struct Picked
 {
     INT_PTR result = 0;
     COLORREF color = 0;
-    bool stillOpen = false;
 };
 
-// Runs a picker on the colour at a place, then the gestures, each a list
-// of xdotool words given client points of the picker.
+// What a picker still open after the gestures is ended with.
+const INT_PTR kStillOpen = 98;
+CDlgPickColor* g_open;
+
+VOID CALLBACK EndStillOpen(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (g_open)
+        g_open->EndDialog(kStillOpen);
+}
+
+// Runs a picker on the colour at a place and the gestures; the picker's
+// own loop then handles what they left, and a picker that has not ended
+// a while later counts as still open.
 Picked Pick(COLORREF initial, POINT place, std::function<void(HWND)> gestures)
 {
     CDlgPickColor picker(initial, NULL);
     picker.m_ptPos = place;
+    g_open = &picker;
+    UINT_PTR timer = 0;
     Picked picked;
     picked.result = CDialogDriver::Run([&] { return picker.DoModal(); }, [&](HWND popup) {
         gestures(popup);
-        picked.stillOpen = IsWindowVisible(popup) != FALSE;
-        PostMessageW(popup, WM_CLOSE, 0, 0);
+        timer = SetTimer(NULL, 0, 1000, EndStillOpen);
     });
+    KillTimer(NULL, timer);
+    g_open = NULL;
     picked.color = picker.m_crNew;
     return picked;
 }
@@ -225,30 +238,29 @@ void ExpectGestures()
         std::function<void(HWND)> gestures;
         INT_PTR result;
         COLORREF color;
-        bool stillOpen;
     } cases[] = {
         {"press, drag and lift on the palette",
          [&](HWND p) { PenDown(p, elsewhere); PenMove(p, Middle(l.palette)); PenUp(p, onPalette); },
-         IDOK, under, false},
+         IDOK, under},
         {"drag back onto the old swatch", [&](HWND p) {
              PenDown(p, onPalette); PenUp(p, Middle(l.oldSwatch)); },
-         IDOK, initial, false},
+         IDOK, initial},
         {"lift in the gap keeps it open with the last colour", [&](HWND p) {
              PenDown(p, onPalette); PenUp(p, gap); },
-         IDCANCEL, under, true},
+         kStillOpen, under},
         {"press and lift on the new swatch", [&](HWND p) {
              PenDown(p, Middle(l.newSwatch)); PenUp(p, Middle(l.newSwatch)); },
-         IDOK, initial, false},
+         IDOK, initial},
         {"Esc cancels", [&](HWND p) {
-             PenDown(p, onPalette); PenMove(p, gap); Xdotool("mouseup 1 key Escape"); },
-         IDCANCEL, under, false},
+             PenDown(p, onPalette); PenUp(p, gap);
+             ASSERT_TRUE(RunHost("xdotool", "key Escape", true)); },
+         IDCANCEL, under},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Picked picked = Pick(initial, place, c.gestures);
         EXPECT_EQ(c.result, picked.result);
         EXPECT_EQ(c.color, picked.color);
-        EXPECT_EQ(c.stillOpen, picked.stillOpen);
     }
 }
 
