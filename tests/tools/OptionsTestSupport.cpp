@@ -94,12 +94,12 @@ bool SaveScreen(const char* name)
     return TakeScreenshot(path.c_str()) != FALSE;
 }
 
-std::wstring AppFolderFile(LPCWSTR name)
+CString AppFolderFile(LPCWSTR name)
 {
     WCHAR path[MAX_PATH];
     WCHAR* end = GetAppFolder(path);
     if (!end)
-        return L"";
+        return CString();
     lstrcpyW(end, name);
     return path;
 }

@@ -33,5 +33,5 @@ bool IsChecked(HWND dialog, UINT id);
 // The whole X screen into a png file beside the build.
 bool SaveScreen(const char* name);
 
-// The program's folder, ending in a backslash, and a file in it.
-std::wstring AppFolderFile(LPCWSTR name);
+// A file in the program's folder.
+CString AppFolderFile(LPCWSTR name);
