@@ -264,6 +264,234 @@ TEST(DlgOptions, PreviewShowsTheRecordsColours)
     EXPECT_EQ(RGB(0, 128, 0), corner);
 }
 
+// Values under the program's key, removed again at the end.
+class ProgramValue
+{
+public:
+    explicit ProgramValue(LPCWSTR name) : name_(name) { Delete(); }
+    ~ProgramValue() { Delete(); }
+    void Set(DWORD type, const void* data, DWORD size)
+    {
+        HKEY key;
+        RegCreateKeyExW(HKEY_CURRENT_USER, VEXARO_REGISTRY_KEY, 0, NULL, 0, KEY_SET_VALUE, NULL,
+                        &key, NULL);
+        RegSetValueExW(key, name_, 0, type, (const BYTE*)data, size);
+        RegCloseKey(key);
+    }
+    void SetText(LPCWSTR text) { Set(REG_SZ, text, (lstrlenW(text) + 1) * sizeof(WCHAR)); }
+    std::string Text() const
+    {
+        WCHAR text[512] = L"(missing)";
+        DWORD size = sizeof text - sizeof(WCHAR), type = 0;
+        HKEY key;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, VEXARO_REGISTRY_KEY, 0, KEY_READ, &key))
+            return "(no key)";
+        if (RegQueryValueExW(key, name_, NULL, &type, (BYTE*)text, &size) == ERROR_SUCCESS) {
+            text[size / sizeof(WCHAR)] = 0;
+            if (type != REG_SZ)
+                lstrcpyW(text, L"(not a text)");
+        }
+        RegCloseKey(key);
+        return Utf8(text);
+    }
+    void Delete()
+    {
+        HKEY key;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, VEXARO_REGISTRY_KEY, 0, KEY_SET_VALUE, &key) == 0) {
+            RegDeleteValueW(key, name_);
+            RegCloseKey(key);
+        }
+    }
+
+private:
+    LPCWSTR name_;
+};
+
+// Bell sounds beside the program, removed at the end.
+class BellFiles
+{
+public:
+    BellFiles()
+    {
+        for (LPCWSTR name : kNames)
+            EXPECT_TRUE(WriteFileBytes(AppFolderFile(name), "RIFF"));
+    }
+    ~BellFiles()
+    {
+        for (LPCWSTR name : kNames)
+            DeleteFileW(AppFolderFile(name));
+    }
+
+private:
+    static constexpr LPCWSTR kNames[] = {L"ding.wav", L"Alarm.WAV"};
+};
+
+TEST(DlgOptions, BellSoundsBesideTheProgramAndTheStoredChoice)
+{
+    BellFiles files;
+    ProgramValue beep(L"SystemBeepName");
+    DWORD number = 1;
+    WCHAR unterminated[] = {'A', 'l', 'a', 'r', 'm'};
+    CString tooLong(L'd', 300);
+    struct
+    {
+        const char* name;
+        std::function<void()> store;
+        const char* selected;
+    } cases[] = {
+        {"nothing stored", [] {}, "*Default"},
+        {"stored in other case", [&] { beep.SetText(L"DING"); }, "ding"},
+        {"stored empty", [&] { beep.SetText(L""); }, "*Default"},
+        {"a sound no longer there", [&] { beep.SetText(L"gone"); }, "*Default"},
+        {"a number", [&] { beep.Set(REG_DWORD, &number, sizeof number); }, "*Default"},
+        {"too long", [&] { beep.SetText(tooLong); }, "*Default"},
+        {"not terminated", [&] { beep.Set(REG_SZ, unterminated, sizeof unterminated); }, "Alarm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        beep.Delete();
+        c.store();
+        std::vector<std::string> items;
+        std::string selected;
+        RunOptions(DefaultRecord(), [&](HWND dialog) {
+            items = ComboItems(dialog, IDC_OPT_BEEP);
+            selected = ComboSelection(dialog, IDC_OPT_BEEP);
+            PostMessageW(dialog, WM_COMMAND, ID_DLG_CANCEL, 0);
+        });
+        EXPECT_EQ((std::vector<std::string>{"*Default", "Alarm", "ding"}), items);
+        EXPECT_EQ(c.selected, selected);
+    }
+    // Save writes the choice, "*Default" as an empty text; Cancel nothing.
+    struct
+    {
+        const char* choice;
+        UINT close;
+        const char* stored;
+    } saves[] = {
+        {"ding", ID_DLG_SAVE, "ding"},
+        {"*Default", ID_DLG_SAVE, ""},
+        {"Alarm", ID_DLG_CANCEL, "(missing)"},
+    };
+    for (const auto& save : saves) {
+        beep.Delete();
+        RunOptions(DefaultRecord(), [&](HWND dialog) {
+            ASSERT_TRUE(ChooseComboItem(dialog, IDC_OPT_BEEP, save.choice));
+            PostMessageW(dialog, WM_COMMAND, save.close, 0);
+        });
+        EXPECT_EQ(save.stored, beep.Text()) << save.choice;
+    }
+}
+
+// The shell's key list, made by the test in the prefix's machine branch.
+class MachineShellKeys
+{
+public:
+    MachineShellKeys() { RegDeleteTreeW(HKEY_LOCAL_MACHINE, kPath); }
+    ~MachineShellKeys() { RegDeleteTreeW(HKEY_LOCAL_MACHINE, kPath); }
+    void Add(LPCWSTR name, LPCWSTR display)
+    {
+        HKEY key;
+        CString path = CString(kPath) + L"\\" + name;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, path, 0, NULL, 0,
+                                                 KEY_ALL_ACCESS, NULL, &key, NULL));
+        if (display)
+            RegSetValueExW(key, L"Name", 0, REG_SZ, (const BYTE*)display,
+                           (lstrlenW(display) + 1) * sizeof(WCHAR));
+        RegCloseKey(key);
+    }
+
+private:
+    static constexpr LPCWSTR kPath = L"Software\\Microsoft\\Shell\\Keys";
+};
+
+TEST(DlgOptions, HardwareButtonsOfTheShell)
+{
+    std::vector<std::string> items;
+    std::string selected;
+    // Without the shell's key list only the menu is offered.
+    RunOptions(DefaultRecord(), [&](HWND dialog) {
+        items = ComboItems(dialog, IDC_OPT_HWBUTTON);
+        PostMessageW(dialog, WM_COMMAND, ID_DLG_CANCEL, 0);
+    });
+    EXPECT_EQ(std::vector<std::string>{"Off (Menu Only)"}, items);
+
+    MachineShellKeys keys;
+    keys.Add(L"40C5", NULL);
+    keys.Add(L"40C1", L"Record");
+    keys.Add(L"40C7", L"Camera");
+    TERMINAL_OPTIONS record = DefaultRecord();
+    record.hwButtonKey = 0xC5;
+    std::vector<DWORD_PTR> data;
+    struct
+    {
+        const char* choice;
+        BYTE key;
+    } choices[] = {{"Record", 0xC1}, {"Off (Menu Only)", 0}, {NULL, 0xC5}};
+    for (const auto& choice : choices) {
+        Saved saved = SaveAfter(record, [&](HWND dialog) {
+            items = ComboItems(dialog, IDC_OPT_HWBUTTON);
+            selected = ComboSelection(dialog, IDC_OPT_HWBUTTON);
+            data.clear();
+            for (size_t i = 0; i < items.size(); i++)
+                data.push_back(SendDlgItemMessageW(dialog, IDC_OPT_HWBUTTON, CB_GETITEMDATA, i, 0));
+            if (choice.choice) {
+                ASSERT_TRUE(ChooseComboItem(dialog, IDC_OPT_HWBUTTON, choice.choice));
+            }
+        });
+        EXPECT_EQ((std::vector<std::string>{"Off (Menu Only)", "Record", "Button 2"}), items);
+        EXPECT_EQ((std::vector<DWORD_PTR>{0, 0xC1, 0xC5}), data);
+        EXPECT_EQ("Button 2", selected);
+        EXPECT_EQ(choice.key, saved.options.hwButtonKey) << (choice.choice ? choice.choice : "");
+    }
+}
+
+// The picker opens over the pressed button; its colour goes into the
+// record and the preview.
+TEST(DlgOptions, ColourButtonsOpenThePickerOverThemselves)
+{
+    struct
+    {
+        UINT button;
+        COLORREF TERMINAL_OPTIONS::*field;
+    } cases[] = {
+        {IDC_OPT_TEXT_COLOR, &TERMINAL_OPTIONS::textColor},
+        {IDC_OPT_BACK_COLOR, &TERMINAL_OPTIONS::backgroundColor},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        RECT button = {}, picker = {};
+        COLORREF picked = CLR_INVALID, corner = CLR_INVALID;
+        Saved saved = SaveAfter(DefaultRecord(), [&](HWND dialog) {
+            button = WindowRectOf(GetDlgItem(dialog, c.button));
+            CDialogDriver::Run([&] {
+                SendDlgItemMessageW(dialog, c.button, BM_CLICK, 0, 0);
+                return 0;
+            }, [&](HWND) {
+                HWND popup = FindWindowW(L"#32770", L"");
+                ASSERT_TRUE(popup);
+                picker = WindowRectOf(popup);
+                POINT at = {picker.left + 100, picker.top + 60};
+                HDC screen = GetDC(NULL);
+                picked = GetPixel(screen, at.x, at.y);
+                ReleaseDC(NULL, screen);
+                char args[96];
+                wsprintfA(args, "mousemove %d %d mousedown 1 mouseup 1", (int)at.x, (int)at.y);
+                EXPECT_TRUE(RunHost("xdotool", args, true));
+            });
+            PumpFor(200);
+            HWND box = GetDlgItem(dialog, IDC_OPT_PREVIEW);
+            UpdateWindow(box);
+            HDC dc = GetDC(box);
+            corner = GetPixel(dc, 1, 1);
+            ReleaseDC(box, dc);
+        });
+        EXPECT_EQ(button.left, picker.left);
+        EXPECT_EQ(button.top, picker.top);
+        EXPECT_EQ(picked, saved.options.*c.field);
+        EXPECT_EQ(saved.options.backgroundColor, corner);
+    }
+}
+
 const UINT kControls[] = {IDC_OPT_FONT, IDC_OPT_CHARSET, IDC_OPT_POINT_SIZE, IDC_OPT_POINT_SPIN,
                           IDC_OPT_TEXT_COLOR, IDC_OPT_BACK_COLOR, IDC_OPT_PREVIEW,
                           IDC_OPT_BUFFER_LABEL, IDC_OPT_BUFFER, IDC_OPT_BUFFER_SPIN,
