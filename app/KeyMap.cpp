@@ -21,6 +21,12 @@ const char kXtermMap[KEY_MAP_SLOTS][8] = {
     "\x1b[A", "\x1b[B", "\x1b[D", "\x1b[C",
 };
 
+const char* const kKeyNames[KEY_MAP_SLOTS] = {
+    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
+    "Insert", "Delete", "Backspace", "Home", "End", "Page Up", "Page Down",
+    "Arrow Up", "Arrow Down", "Arrow Left", "Arrow Right",
+};
+
 struct SlotKey
 {
     UINT vk;
@@ -106,33 +112,27 @@ void KeyTextOfLine(const char* line, int length, const char** text, int* textLen
     *textLength = length - (int)(*text - line);
 }
 
-// The slot takes the line's key text; FALSE when memory ran out.
-BOOL TakeLine(const LineBuffer& line, char** slot)
-{
-    delete[] *slot;
-    *slot = NULL;
-    if (line.length == 0)
-        return TRUE;
-    const char* text;
-    int length;
-    KeyTextOfLine(line.text, line.length, &text, &length);
-    if (length == 0)
-        return TRUE;
-    *slot = UnescapeKeyText(text, length);
-    return *slot != NULL;
-}
-
 // Collects the file's lines across its blocks: a line ends at its CR, and
 // the bytes after the CR up to and including the next LF are skipped.
-// Feed returns FALSE when memory ran out.
+// Feed returns FALSE when memory ran out or the line's taker failed.
 struct KeyMapReader
 {
-    char** slots;
+    KeyMapLineTaker take;
+    void* context;
     int lines;
     BOOL skipToLf;
     LineBuffer line;
 
     BOOL Done() const { return lines >= KEY_MAP_SLOTS; }
+
+    BOOL TakeLine()
+    {
+        const char* text = line.text;
+        int length = 0;
+        if (line.length)
+            KeyTextOfLine(line.text, line.length, &text, &length);
+        return take(context, lines, length ? text : "", length);
+    }
 
     BOOL Feed(const char* block, int n)
     {
@@ -153,7 +153,7 @@ struct KeyMapReader
             i = end;
             if (!cr)
                 return TRUE;
-            if (!TakeLine(line, &slots[lines]))
+            if (!TakeLine())
                 return FALSE;
             lines++;
             line.length = 0;
@@ -163,6 +163,18 @@ struct KeyMapReader
         return TRUE;
     }
 };
+
+// The slot takes the line's key text unescaped; FALSE when memory ran out.
+BOOL TakeKeyBytes(void* context, int slot, const char* text, int length)
+{
+    char** slots = (char**)context;
+    delete[] slots[slot];
+    slots[slot] = NULL;
+    if (length == 0)
+        return TRUE;
+    slots[slot] = UnescapeKeyText(text, length);
+    return slots[slot] != NULL;
+}
 
 } // namespace
 
@@ -175,6 +187,11 @@ int KeySlotOfVirtualKey(UINT vk)
             return key.slot;
     }
     return -1;
+}
+
+const char* KeySlotName(int slot)
+{
+    return slot >= 0 && slot < KEY_MAP_SLOTS ? kKeyNames[slot] : NULL;
 }
 
 const char* BuiltInKeyText(BYTE kind, int slot)
@@ -273,28 +290,38 @@ char* UnescapeKeyText(const char* text, int length)
     return out;
 }
 
-BOOL ReadKeyMapFile(LPCWSTR path, char* slots[KEY_MAP_SLOTS])
+int ReadKeyMapLines(LPCWSTR path, KeyMapLineTaker take, void* context)
 {
     HANDLE file = CreateFileW(path, GENERIC_READ, 0, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                               NULL);
     if (file == INVALID_HANDLE_VALUE)
-        return FALSE;
-    KeyMapReader reader = {slots, 0, FALSE};
+        return -1;
+    KeyMapReader reader = {take, context, 0, FALSE};
     char block[260];
     DWORD got;
     BOOL ok = TRUE;
     while (ok && !reader.Done() && ReadFile(file, block, sizeof block, &got, NULL) && got > 0)
         ok = reader.Feed(block, (int)got);
     CloseHandle(file);
-    return ok && reader.Done();
+    return ok ? reader.lines : -1;
+}
+
+BOOL ReadKeyMapFile(LPCWSTR path, char* slots[KEY_MAP_SLOTS])
+{
+    return ReadKeyMapLines(path, TakeKeyBytes, slots) == KEY_MAP_SLOTS;
+}
+
+BOOL GetCustomKeyMapPath(WCHAR path[MAX_PATH])
+{
+    WCHAR* end = GetAppFolder(path);
+    if (!end || lstrlenW(path) + 10 >= MAX_PATH)
+        return FALSE;
+    lstrcpyW(end, L"keymap.txt");
+    return TRUE;
 }
 
 BOOL ReadCustomKeyMapFile(char* slots[KEY_MAP_SLOTS])
 {
     WCHAR path[MAX_PATH];
-    WCHAR* end = GetAppFolder(path);
-    if (!end || lstrlenW(path) + 10 >= MAX_PATH)
-        return FALSE;
-    lstrcpyW(end, L"keymap.txt");
-    return ReadKeyMapFile(path, slots);
+    return GetCustomKeyMapPath(path) && ReadKeyMapFile(path, slots);
 }

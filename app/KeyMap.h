@@ -27,6 +27,10 @@ enum KeySlot
 // The slot of a virtual key, or -1 when the key has none.
 int KeySlotOfVirtualKey(UINT vk);
 
+// The key name of a slot as the editor lists it and "keymap.txt" writes
+// it; NULL outside the slots.
+const char* KeySlotName(int slot);
+
 // A built-in map's text of a slot, NULL when the slot is empty. KEYMAP_XTERM
 // gives the XTerm map, every other kind the VT100 map.
 const char* BuiltInKeyText(BYTE kind, int slot);
@@ -57,8 +61,18 @@ int CharToCodePage(UINT codePage, WCHAR ch, char out[8]);
 // NUL-terminated new[] string; NULL when it cannot be allocated.
 char* UnescapeKeyText(const char* text, int length);
 
+// Hands each line's key text (what follows its first ';', or the whole
+// line) to take, line 1 as slot 0: a line ends at its CR, the bytes after
+// it up to the next LF are skipped, a last line without CR is dropped and
+// reading stops after 23 lines. Returns the number of lines taken, or -1
+// when the file cannot be opened, memory ran out or take returned FALSE.
+typedef BOOL (*KeyMapLineTaker)(void* context, int slot, const char* text, int length);
+int ReadKeyMapLines(LPCWSTR path, KeyMapLineTaker take, void* context);
+
 // Reads a key-map file into the slots, line 1 to slot 0. TRUE when 23 lines
 // were read; otherwise the slots read so far are filled and the rest kept.
 BOOL ReadKeyMapFile(LPCWSTR path, char* slots[KEY_MAP_SLOTS]);
+// "keymap.txt" in the program's folder; FALSE when the folder is unknown.
+BOOL GetCustomKeyMapPath(WCHAR path[MAX_PATH]);
 // The same for "keymap.txt" in the program's folder.
 BOOL ReadCustomKeyMapFile(char* slots[KEY_MAP_SLOTS]);

@@ -11,6 +11,7 @@
 #include "terminal/SessionEvent.h"
 #include "terminal/Terminal.h"
 #include "tools/DlgAbout.h"
+#include "tools/DlgOptions.h"
 
 BEGIN_MESSAGE_MAP(CVexaroDlg, CDialog)
     ON_WM_DESTROY()
@@ -176,7 +177,27 @@ void CVexaroDlg::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized)
     CDialog::OnActivate(nState, pWndOther, bMinimized);
 }
 
-void CVexaroDlg::OnConfigure() {}
+// The dialog edits a copy; only the font and colours go to the terminal
+// now, the rest applies from the next session on. Its key-map editor may
+// have rewritten "keymap.txt" even on Cancel, and a loaded custom map is
+// not read again while its kind stays: it gives way to VT100.
+void CVexaroDlg::OnConfigure()
+{
+    CDlgOptions dialog(&m_options, this);
+    INT_PTR result = dialog.DoModal();
+    if (result == IDOK) {
+        dialog.GetOptions(&m_options);
+        m_options.codePage = CodePageFromCharset(m_options.charset);
+        m_options.doubleByte = IsDoubleByteCharset(m_options.charset);
+        SaveOptions(&m_options);
+    }
+    if (m_nKeyMapKind == KEYMAP_CUSTOM)
+        LoadKeyMap(KEYMAP_VT100);
+    if (result == IDOK && m_pTerminal) {
+        m_pTerminal->ApplyFontAndColors(&m_options);
+        m_pTerminal->FlushInvalidRect(m_hWnd);
+    }
+}
 
 void CVexaroDlg::OnClearSessionHistory() {}
 

@@ -27,6 +27,38 @@
 #define IDC_TRANSFER_TIME_LABEL     1136
 #define IDC_TRANSFER_COUNT_LABEL    1137
 #define ID_TRANSFER_CANCEL          32805
+// Dialogs ending with the menu bar's "Save" or "Cancel".
+#define IDR_SAVE_CANCEL             146
+#define ID_DLG_CANCEL               32805
+#define ID_DLG_SAVE                 32811
+
+// Options dialog, its key-map editor and the colour picker.
+#define IDD_OPTIONS                 142     // portrait
+#define IDD_PICK_COLOR              148
+#define IDB_COLOR_PALETTE           151     // 84 x 84, 8 bits per pixel
+#define IDD_OPTIONS_LANDSCAPE       205
+#define IDC_OPT_BUFFER_SPIN         1003
+#define IDC_OPT_SMARTCLICK          1007
+#define IDC_OPT_ALWAYS_ENTER        1008
+#define IDC_OPT_NEVER_ENTER         1009
+#define IDC_OPT_BUFFER              1014
+#define IDC_OPT_KEY_TEXT            1024
+#define IDC_OPT_FONT                1032
+#define IDC_OPT_CHARSET             1033
+#define IDC_OPT_TEXT_COLOR          1034
+#define IDC_OPT_BACK_COLOR          1035
+#define IDC_OPT_POINT_SIZE          1036
+#define IDC_OPT_POINT_SPIN          1037
+#define IDC_OPT_KEYMAP_TYPE         1038
+#define IDC_OPT_KEY                 1039
+#define IDC_OPT_HWBUTTON            1051
+#define IDC_OPT_MACRO_CONFIG        1052
+#define IDC_OPT_LARGE_PANEL         1070
+#define IDC_OPT_BEEP                1090
+#define IDC_OPT_PREVIEW             1114
+#define IDC_OPT_BUFFER_LABEL        1121
+#define IDC_OPT_HWBUTTON_LABEL      1122
+#define IDC_OPT_BEEP_LABEL          1123
 
 // Main window.
 #define IDD_MAIN                    102

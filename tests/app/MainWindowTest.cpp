@@ -80,7 +80,7 @@ TEST_F(MainWindowTest, CoversTheWorkAreaAboveTheIdleMenuBar)
 }
 
 // The commands with nothing behind them yet are greyed; Exit, the six
-// options and the Telnet and SSH sessions work.
+// options, Configure and the Telnet and SSH sessions work.
 TEST_F(MainWindowTest, TheIdleMenuOffersExitTheOptionsAndTheNetworkSessions)
 {
     ASSERT_TRUE(window.Open());
@@ -92,7 +92,7 @@ TEST_F(MainWindowTest, TheIdleMenuOffersExitTheOptionsAndTheNetworkSessions)
         {ID_SESSION_TELNET, TRUE},        {ID_SESSION_DIRECT_COM, FALSE},
         {ID_SESSION_MODEM, FALSE},        {ID_TOOLS_PING, FALSE},
         {ID_TOOLS_SSH_KNOWN_HOSTS, FALSE}, {ID_TOOLS_EXIT, TRUE},
-        {ID_OPTIONS_CLEAR_HISTORY, FALSE}, {ID_OPTIONS_CONFIGURE, FALSE},
+        {ID_OPTIONS_CLEAR_HISTORY, FALSE}, {ID_OPTIONS_CONFIGURE, TRUE},
         {ID_OPTIONS_FULL_SCREEN, TRUE},   {ID_OPTIONS_MINIMIZE_ON_CLOSE, TRUE},
     };
     HMENU menu = (HMENU)SendMessageW(window.MenuBar(), SHCMBM_GETMENU, 0, 0);

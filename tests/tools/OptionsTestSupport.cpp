@@ -1,0 +1,105 @@
+#include "platform/win32.h"
+#include "OptionsTestSupport.h"
+#include "app/FileRoutines.h"
+#include "resources/resource.h"
+#include "terminal/BitmapFont.h"
+#include "../app/MainWindowProgram.h"
+
+TERMINAL_OPTIONS DefaultRecord()
+{
+    TERMINAL_OPTIONS record = {};
+    record.fontNumber = 1;
+    record.pointSize = (BYTE)GetBitmapFontPointSize(0);
+    record.charset = (BYTE)GetBitmapFontCharset(0);
+    record.codePage = 1252;
+    record.textColor = 0x00FFFFFF;
+    record.backgroundColor = 0x00400000;
+    record.scrollBackLines = 100;
+    record.smartClick = TRUE;
+    return record;
+}
+
+INT_PTR RunOptions(const TERMINAL_OPTIONS& record, std::function<void(HWND)> drive,
+                   std::function<void(CDlgOptions&)> after)
+{
+    CDlgOptions dialog(&record, NULL);
+    INT_PTR result = CDialogDriver::Run([&] { return dialog.DoModal(); }, drive);
+    if (after)
+        after(dialog);
+    return result;
+}
+
+std::vector<std::string> ComboItems(HWND dialog, UINT id)
+{
+    std::vector<std::string> items;
+    HWND combo = GetDlgItem(dialog, id);
+    int count = (int)SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (int i = 0; i < count; i++) {
+        WCHAR text[256] = L"";
+        if (SendMessageW(combo, CB_GETLBTEXTLEN, i, 0) < 256)
+            SendMessageW(combo, CB_GETLBTEXT, i, (LPARAM)text);
+        items.push_back(Utf8(text));
+    }
+    return items;
+}
+
+std::string ComboSelection(HWND dialog, UINT id)
+{
+    HWND combo = GetDlgItem(dialog, id);
+    int sel = (int)SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    if (sel < 0)
+        return "";
+    return ComboItems(dialog, id)[sel];
+}
+
+bool ChooseComboItem(HWND dialog, UINT id, const char* text)
+{
+    std::vector<std::string> items = ComboItems(dialog, id);
+    for (size_t i = 0; i < items.size(); i++) {
+        if (items[i] == text) {
+            HWND combo = GetDlgItem(dialog, id);
+            SendMessageW(combo, CB_SETCURSEL, i, 0);
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), (LPARAM)combo);
+            return true;
+        }
+    }
+    return false;
+}
+
+void ClickButton(HWND dialog, UINT id)
+{
+    SendMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
+}
+
+void TypeInto(HWND dialog, UINT id, LPCWSTR text)
+{
+    HWND edit = GetDlgItem(dialog, id);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    SendMessageW(edit, EM_REPLACESEL, TRUE, (LPARAM)text);
+}
+
+bool IsEnabled(HWND dialog, UINT id)
+{
+    return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE;
+}
+
+bool IsChecked(HWND dialog, UINT id)
+{
+    return IsDlgButtonChecked(dialog, id) == BST_CHECKED;
+}
+
+bool SaveScreen(const char* name)
+{
+    std::string path = std::string(OPTIONS_SCREENSHOT_DIR) + "/" + name;
+    return TakeScreenshot(path.c_str()) != FALSE;
+}
+
+CString AppFolderFile(LPCWSTR name)
+{
+    WCHAR path[MAX_PATH];
+    WCHAR* end = GetAppFolder(path);
+    if (!end)
+        return CString();
+    lstrcpyW(end, name);
+    return path;
+}

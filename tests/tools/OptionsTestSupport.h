@@ -1,0 +1,37 @@
+// Running the Options dialog and the colour picker for real and reading
+// back what they show.
+#pragma once
+#include "platform/win32.h"
+#include <functional>
+#include <string>
+#include <vector>
+#include "DlgTestSupport.h"
+#include "tools/DlgOptions.h"
+
+// The record LoadOptions gives on an empty registry: built-in font 1,
+// white on dark blue, 100 lines, SmartClick on.
+TERMINAL_OPTIONS DefaultRecord();
+
+// Runs the dialog on a copy of record, calls drive(dialog) once it shows,
+// and returns its result; the dialog object is handed to after(), when
+// given, before it goes.
+INT_PTR RunOptions(const TERMINAL_OPTIONS& record, std::function<void(HWND)> drive,
+                   std::function<void(CDlgOptions&)> after = nullptr);
+
+// The items of a combo box, and its selected item's text ("" for none).
+std::vector<std::string> ComboItems(HWND dialog, UINT id);
+std::string ComboSelection(HWND dialog, UINT id);
+// Selects the item of that text as a user would (CBN_SELCHANGE follows).
+bool ChooseComboItem(HWND dialog, UINT id, const char* text);
+// Clicks a button or check box by message (BN_CLICKED follows).
+void ClickButton(HWND dialog, UINT id);
+// Types into an edit as a user would: the whole text replaced.
+void TypeInto(HWND dialog, UINT id, LPCWSTR text);
+bool IsEnabled(HWND dialog, UINT id);
+bool IsChecked(HWND dialog, UINT id);
+
+// The whole X screen into a png file beside the build.
+bool SaveScreen(const char* name);
+
+// A file in the program's folder.
+CString AppFolderFile(LPCWSTR name);
