@@ -188,6 +188,7 @@ private:
     BOOL TakeSessionFile(LPCWSTR path, int* type);
     void TakeHost(char** host, WORD port, const char* terminalType, char** userSlot);
     BOOL PrepareSession();
+    void KeepOnlyDisconnectButton();
     AUTOLOGIN_PLACES AutoLoginPlaces();
     void SendString(const char* text);
     void FeedTerminal(const char* bytes, int length);

@@ -7,6 +7,7 @@
 #include <vector>
 #include <mmsystem.h>
 #include "app/VexaroDlg.h"
+#include "connections/PingTraceSession.h"
 #include "connections/SessionStatus.h"
 #include "connections/TelnetSession.h"
 #include "connections/ssh/SshConnection.h"
@@ -129,12 +130,15 @@ void CVexaroDlg::OnConnected()
     SetForegroundWindow();
     FeedTerminal(text, lstrlenA(text));
     title += L" - Vexaro";
-    if (m_pTerminal->m_hCapture != INVALID_HANDLE_VALUE)
-        title = L"*" + title;
-    if (m_options.hwButtonKey)
-        SHSetAppKeyWndAssoc(m_options.hwButtonKey, m_hWnd);
-    if (m_dwAppMiscOptions & AMO_FULL_SCREEN)
-        SetFullScreen(TRUE);
+    // A tool's output is only read: no capture mark, key or full screen.
+    if (!m_pPing) {
+        if (m_pTerminal->m_hCapture != INVALID_HANDLE_VALUE)
+            title = L"*" + title;
+        if (m_options.hwButtonKey)
+            SHSetAppKeyWndAssoc(m_options.hwButtonKey, m_hWnd);
+        if (m_dwAppMiscOptions & AMO_FULL_SCREEN)
+            SetFullScreen(TRUE);
+    }
     SetWindowText(title);
     m_bConnected = TRUE;
     SelectSendFunctions(TRUE);
@@ -146,12 +150,17 @@ void CVexaroDlg::OnConnected()
 BOOL CVexaroDlg::ConnectedTitle(CString* title, char text[])
 {
     const char* address;
-    if (m_pTelnet)
+    if (m_pTelnet) {
         address = m_pTelnet->m_szAddress;
-    else if (m_pSsh)
+    } else if (m_pPing) {
+        *title = m_pPing->m_pszHost;
+        text[0] = 0;
+        return TRUE;
+    } else if (m_pSsh) {
         address = TextOrEmpty(m_pSsh->m_strAddress.text);
-    else
+    } else {
         return FALSE;
+    }
     WCHAR* host = MultiByteToWideAlloc(CP_ACP, TextOrEmpty(m_pszHost));
     *title = host;
     delete[] host;
@@ -166,7 +175,7 @@ void CVexaroDlg::OnClosed()
     KeepAwake(TRUE);
     if (IsFullScreen())
         SetFullScreen(FALSE);
-    if (m_options.hwButtonKey)
+    if (m_options.hwButtonKey && !m_pPing)
         SHSetAppKeyWndAssoc(m_options.hwButtonKey, NULL);
     BOOL existed = DeleteConnections();
     m_pTerminal->CloseCapture();
@@ -202,6 +211,7 @@ BOOL CVexaroDlg::DeleteConnections()
 {
     BOOL existed = HasConnection();
     DeleteConnection(m_pTelnet);
+    DeleteConnection(m_pPing);
     DeleteConnection(m_pSsh);
     return existed;
 }
@@ -231,10 +241,14 @@ void CVexaroDlg::TellPeerTheSize()
 void CVexaroDlg::OnNetworkPath(LPARAM progress)
 {
     if (progress == NETWORK_PATH_CHECKING) {
-        if (m_pszHost)
+        char* pingHost = m_pPing ? WideToMultiByteAlloc(CP_ACP, m_pPing->m_pszHost) : NULL;
+        if (pingHost)
+            PrintFormatted("Checking network path for %s...\r\n", pingHost);
+        else if (m_pszHost)
             PrintFormatted("Checking network path for %s...\r\n", m_pszHost);
         else
             PrintFormatted("Checking network path...\r\n");
+        delete[] pingHost;
     } else if (progress == NETWORK_PATH_NOT_AVAILABLE) {
         PrintFormatted("Network path not available!\r\n");
     }
