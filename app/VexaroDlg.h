@@ -207,6 +207,7 @@ private:
     BOOL SendLineBreak();
     void TakeHost(char** host, WORD port, const char* terminalType, char** userSlot);
     BOOL PrepareSession();
+    void KeepOnlyDisconnectButton();
     AUTOLOGIN_PLACES AutoLoginPlaces();
     void SendString(const char* text);
     void FeedTerminal(const char* bytes, int length);

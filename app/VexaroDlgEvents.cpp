@@ -7,6 +7,7 @@
 #include <vector>
 #include <mmsystem.h>
 #include "app/VexaroDlg.h"
+#include "connections/PingTraceSession.h"
 #include "connections/SessionStatus.h"
 #include "connections/SerialSession.h"
 #include "connections/TelnetSession.h"
@@ -147,12 +148,15 @@ void CVexaroDlg::OnConnected()
     SetForegroundWindow();
     FeedTerminal(text, lstrlenA(text));
     title += L" - Vexaro";
-    if (m_pTerminal->m_hCapture != INVALID_HANDLE_VALUE)
-        title = L"*" + title;
-    if (m_options.hwButtonKey)
-        SHSetAppKeyWndAssoc(m_options.hwButtonKey, m_hWnd);
-    if (m_dwAppMiscOptions & AMO_FULL_SCREEN)
-        SetFullScreen(TRUE);
+    // A tool's output is only read: no capture mark, key or full screen.
+    if (!m_pPing) {
+        if (m_pTerminal->m_hCapture != INVALID_HANDLE_VALUE)
+            title = L"*" + title;
+        if (m_options.hwButtonKey)
+            SHSetAppKeyWndAssoc(m_options.hwButtonKey, m_hWnd);
+        if (m_dwAppMiscOptions & AMO_FULL_SCREEN)
+            SetFullScreen(TRUE);
+    }
     SetWindowText(title);
     m_bConnected = TRUE;
     SelectSendFunctions(TRUE);
@@ -175,10 +179,15 @@ BOOL CVexaroDlg::ConnectedTitle(CString* title, char text[])
         snprintf(text, kStatusTextSize, "Connected to COM%u...\r\n\r\n",
                  (unsigned)m_pSerial->m_settings.port);
         return TRUE;
-    } else if (m_pSsh)
+    } else if (m_pPing) {
+        *title = m_pPing->m_pszHost;
+        text[0] = 0;
+        return TRUE;
+    } else if (m_pSsh) {
         address = TextOrEmpty(m_pSsh->m_strAddress.text);
-    else
+    } else {
         return FALSE;
+    }
     WCHAR* host = MultiByteToWideAlloc(CP_ACP, TextOrEmpty(m_pszHost));
     *title = host;
     delete[] host;
@@ -193,7 +202,7 @@ void CVexaroDlg::OnClosed()
     KeepAwake(TRUE);
     if (IsFullScreen())
         SetFullScreen(FALSE);
-    if (m_options.hwButtonKey)
+    if (m_options.hwButtonKey && !m_pPing)
         SHSetAppKeyWndAssoc(m_options.hwButtonKey, NULL);
     BOOL existed = DeleteConnections();
     // The transfer's own loop then finds the session gone.
@@ -237,6 +246,7 @@ BOOL CVexaroDlg::DeleteConnections()
     BOOL existed = HasConnection();
     DeleteConnection(m_pTelnet);
     DeleteConnection(m_pSerial);
+    DeleteConnection(m_pPing);
     DeleteConnection(m_pSsh);
     return existed;
 }
@@ -267,10 +277,14 @@ void CVexaroDlg::TellPeerTheSize()
 void CVexaroDlg::OnNetworkPath(LPARAM progress)
 {
     if (progress == NETWORK_PATH_CHECKING) {
-        if (m_pszHost)
+        char* pingHost = m_pPing ? WideToMultiByteAlloc(CP_ACP, m_pPing->m_pszHost) : NULL;
+        if (pingHost)
+            PrintFormatted("Checking network path for %s...\r\n", pingHost);
+        else if (m_pszHost)
             PrintFormatted("Checking network path for %s...\r\n", m_pszHost);
         else
             PrintFormatted("Checking network path...\r\n");
+        delete[] pingHost;
     } else if (progress == NETWORK_PATH_NOT_AVAILABLE) {
         PrintFormatted("Network path not available!\r\n");
     }

@@ -8,6 +8,8 @@
 #include "app/FileRoutines.h"
 #include "app/Settings.h"
 #include "connections/SerialSession.h"
+#include "app/MenuBar.h"
+#include "connections/PingTraceSession.h"
 #include "connections/TelnetSession.h"
 #include "connections/ssh/SshConnection.h"
 #include "platform/shell/Shell.h"
@@ -16,6 +18,7 @@
 #include "sessions/DlgNewTelnet.h"
 #include "sessions/SessionFile.h"
 #include "terminal/Terminal.h"
+#include "tools/DlgPing.h"
 
 namespace {
 
@@ -99,6 +102,8 @@ void CVexaroDlg::OnDisconnect()
         m_pTelnet->Disconnect();
     else if (m_pSerial)
         m_pSerial->Disconnect();
+    else if (m_pPing)
+        m_pPing->Stop(FALSE);
     else if (m_pSsh)
         m_pSsh->Disconnect(NULL);
 }
@@ -116,7 +121,54 @@ void CVexaroDlg::OnNewModem() {}
 
 void CVexaroDlg::OnAddressBook() {}
 
-void CVexaroDlg::OnPingTraceRoute() {}
+// A Ping runs like a session but keeps the login texts, the session file
+// and the connected mark of the session before it.
+void CVexaroDlg::OnPingTraceRoute()
+{
+    CDlgPing dlg(this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    if (dlg.m_strHost.IsEmpty()) {
+        MessageBox(L"Invalid Server Address!", kCaption, MB_OK | MB_ICONSTOP);
+        return;
+    }
+    m_nRecentIndex = 0;
+    m_bAddToRecent = FALSE;
+    if (m_nKeyMapKind == 0)
+        LoadKeyMap(KEYMAP_VT100);
+    m_options.sendCrLf = FALSE;
+    m_options.addLf = FALSE;
+    m_options.localEcho = FALSE;
+    m_options.virtualScreen = FALSE;
+    m_options.autoWrap = TRUE;
+    if (!PrepareSession())
+        return;
+    KeepOnlyDisconnectButton();
+    if (m_pPing) {
+        DeleteConnection(m_pPing);
+        DropPostedStatuses();
+    }
+    m_pPing = new CPingTraceSession(m_hWnd, m_pTerminal, dlg.m_strHost, dlg.m_bPingMode,
+                                    dlg.m_nPacketSize, dlg.m_dwReplyTimeout,
+                                    dlg.m_bAudioFeedback,
+                                    (m_dwAppMiscOptions & AMO_USE_CONN_MANAGER) != 0);
+    if (!m_pPing) {
+        SHShowOutOfMemory(m_hWnd, 0);
+        OnClosed();
+    }
+}
+
+// The keys and panels mean nothing to a tool: every other button and the
+// separators go.
+void CVexaroDlg::KeepOnlyDisconnectButton()
+{
+    CMenuBar bar(m_hWnd);
+    for (int i = bar.GetButtonCount() - 1; i >= 0; i--) {
+        TBBUTTON button = {};
+        if (bar.GetButton(i, &button) && button.idCommand != ID_DISCONNECT)
+            bar.DeleteButton(i);
+    }
+}
 
 void CVexaroDlg::OnNewSsh()
 {

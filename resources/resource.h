@@ -194,3 +194,20 @@
 #define IDC_SO_SSH2_GROUP           1140
 #define IDC_SO_SSH1_GROUP           1141
 #define IDC_SC_KEY_GROUP            1142
+// Ping / Trace Route and the known-hosts manager.
+#define IDD_PING                    167
+#define IDR_PING_MENU               168
+#define IDD_SSH_KNOWN_HOSTS         204
+#define IDR_KNOWN_HOSTS_MENU        205
+#define IDC_PING_MODE               1071
+#define IDC_PING_HOST               1073
+#define IDC_TRACE_ROUTE_MODE        1074
+#define IDC_PING_PACKET_SIZE        1075
+#define IDC_PING_AUDIO              1076
+#define IDC_PING_SIZE_LABEL         1077
+#define IDC_PING_TIMEOUT            1091
+#define IDC_PING_TIMEOUT_SPIN       1092
+#define IDC_KNOWN_HOSTS_LIST        1120
+#define ID_DIALOG_CANCEL            32805
+#define ID_DIALOG_START             32834
+#define ID_KNOWN_HOSTS_DELETE       32885

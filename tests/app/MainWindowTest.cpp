@@ -80,7 +80,7 @@ TEST_F(MainWindowTest, CoversTheWorkAreaAboveTheIdleMenuBar)
 }
 
 // The commands with nothing behind them yet are greyed; Exit, the six
-// options, Configure and the Telnet and SSH sessions work.
+// options, Configure, Ping and the Telnet and SSH sessions work.
 TEST_F(MainWindowTest, TheIdleMenuOffersExitTheOptionsAndTheNetworkSessions)
 {
     ASSERT_TRUE(window.Open());
@@ -90,7 +90,7 @@ TEST_F(MainWindowTest, TheIdleMenuOffersExitTheOptionsAndTheNetworkSessions)
     } items[] = {
         {ID_SESSION_ADDRESS_BOOK, FALSE}, {ID_SESSION_SSH, TRUE},
         {ID_SESSION_TELNET, TRUE},        {ID_SESSION_DIRECT_COM, FALSE},
-        {ID_SESSION_MODEM, FALSE},        {ID_TOOLS_PING, FALSE},
+        {ID_SESSION_MODEM, FALSE},        {ID_TOOLS_PING, TRUE},
         {ID_TOOLS_SSH_KNOWN_HOSTS, FALSE}, {ID_TOOLS_EXIT, TRUE},
         {ID_OPTIONS_CLEAR_HISTORY, FALSE}, {ID_OPTIONS_CONFIGURE, TRUE},
         {ID_OPTIONS_FULL_SCREEN, TRUE},   {ID_OPTIONS_MINIMIZE_ON_CLOSE, TRUE},
