@@ -15,6 +15,7 @@
 #include "TelnetdSessionSupport.h"
 #include "app/Settings.h"
 #include "platform/NoThrowNew.h"
+#include "platform/shell/Screen.h"
 #include "resources/resource.h"
 #include "terminal/BackBuffer.h"
 #include "terminal/SessionEvent.h"
@@ -483,6 +484,34 @@ TEST_F(TerminalViewTest, TheVirtualScreenShowsBarsThatMoveTheView)
     window.ToggleVirtualScreen();
     Pump(300);
     EXPECT_FALSE(GetWindowLongW(window.m_hWnd, GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL));
+}
+
+// The screen turns: the peer's terminal takes the window's new size; a
+// minimised window tells it nothing.
+TEST_F(TerminalViewTest, AResizedWindowTellsThePeerItsSize)
+{
+    ASSERT_NO_FATAL_FAILURE(Connect(OPT_SMARTCLICK));
+    CTerminal* t = window.m_pTerminal;
+    auto sttySize = [&](const char* marker, int rows, int columns) {
+        Run(std::string("echo ") + marker + "$(stty size)");
+        std::string shown = std::string("\n") + marker + std::to_string(rows) + " " +
+                            std::to_string(columns) + "\n";
+        EXPECT_TRUE(Shows(shown)) << shown << Screen();
+    };
+    int columns = t->m_nColumns, rows = t->m_nRows;
+    SimulateScreenSize(320, 240);
+    Pump(500);
+    int turnedColumns = t->m_nColumns, turnedRows = t->m_nRows;
+    EXPECT_GT(turnedColumns, columns);
+    EXPECT_LT(turnedRows, rows);
+    sttySize("turned:", turnedRows, turnedColumns);
+    ShowWindow(window.m_hWnd, SW_MINIMIZE);
+    Pump(500);
+    sttySize("minimised:", turnedRows, turnedColumns);
+    ShowWindow(window.m_hWnd, SW_RESTORE);
+    SimulateScreenSize(0, 0);
+    Pump(500);
+    sttySize("back:", rows, columns);
 }
 
 std::vector<BYTE> BackBufferBits(CTerminal* t)
