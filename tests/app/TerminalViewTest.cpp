@@ -244,8 +244,11 @@ protected:
     {
         POINT a = Cell(column1, row1), b = Cell(column2, row2);
         Xdo("mousemove %P mousedown 1 mousemove %P mousemove %P", {a, Between(a, b), b});
-        if (shot)
+        if (shot) {
+            GdiFlush();
+            Pump(300);
             EXPECT_TRUE(TakeScreenshot(Shot(shot).c_str()));
+        }
         Xdo("mouseup 1");
     }
 
@@ -532,12 +535,18 @@ TEST_F(TerminalViewTest, TheBlinkTimerTogglesTheBlinkingCellsUntilNoneIsLeft)
     ASSERT_TRUE(PumpDispatching([&] { return window.m_nBlinkTimer != 0; }, 3000,
                                 [&](MSG& msg) { Dispatch(msg); }));
     CTerminal* t = window.m_pTerminal;
-    // The timer is stopped here, so that only the test's ticks count.
-    KillTimer(window.m_hWnd, window.m_nBlinkTimer);
-    Pump(200);
+    // The timer is stopped here, so that only the test's ticks count; the
+    // redraw's request for it is dropped.
     t->Lock();
     t->RenderLines(-1, -1);
     t->Unlock();
+    MSG msg;
+    while (PeekMessageW(&msg, window.m_hWnd, WM_SESSION_EVENT, WM_SESSION_EVENT, PM_REMOVE)) {
+        if (msg.wParam != SE_BLINK_TIMER)
+            Dispatch(msg);
+    }
+    KillTimer(window.m_hWnd, window.m_nBlinkTimer);
+    Pump(200);
     std::vector<BYTE> before = BackBufferBits(t);
     t->BlinkTick(window.m_hWnd);
     std::vector<BYTE> after = BackBufferBits(t);
