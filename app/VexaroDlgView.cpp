@@ -55,7 +55,7 @@ void CVexaroDlg::OnPaint()
             m_pTerminal->CreateCursorCaret(m_hWnd);
         if (m_pTerminal->m_options.virtualScreen) {
             SetScrollPos(SB_HORZ, m_pTerminal->m_nFirstColumn);
-            SetScrollPos(SB_VERT, m_pTerminal->m_nViewTop - m_pTerminal->m_nScreenTop);
+            SetScrollPos(SB_VERT, std::max(m_pTerminal->m_nViewTop - m_pTerminal->m_nScreenTop, 0));
         }
     }
     if (m_nKeyMapKind == 0)

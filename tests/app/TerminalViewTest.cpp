@@ -14,6 +14,7 @@
 #include "TelnetPeer.h"
 #include "app/Settings.h"
 #include "platform/NoThrowNew.h"
+#include "platform/shell/Screen.h"
 #include "resources/resource.h"
 #include "terminal/BackBuffer.h"
 #include "terminal/SessionEvent.h"
@@ -242,8 +243,11 @@ protected:
     {
         POINT a = Cell(column1, row1), b = Cell(column2, row2);
         Xdo("mousemove %P mousedown 1 mousemove %P mousemove %P", {a, Between(a, b), b});
-        if (shot)
+        if (shot) {
+            GdiFlush();
+            Pump(300);
             EXPECT_TRUE(TakeScreenshot(Shot(shot).c_str()));
+        }
         Xdo("mouseup 1");
     }
 
@@ -484,6 +488,34 @@ TEST_F(TerminalViewTest, TheVirtualScreenShowsBarsThatMoveTheView)
     EXPECT_FALSE(GetWindowLongW(window.m_hWnd, GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL));
 }
 
+// The screen turns: the peer's terminal takes the window's new size; a
+// minimised window tells it nothing.
+TEST_F(TerminalViewTest, AResizedWindowTellsThePeerItsSize)
+{
+    ASSERT_NO_FATAL_FAILURE(Connect(OPT_SMARTCLICK));
+    CTerminal* t = window.m_pTerminal;
+    auto sttySize = [&](const char* marker, int rows, int columns) {
+        Run(std::string("echo ") + marker + "$(stty size)");
+        std::string shown = std::string("\n") + marker + std::to_string(rows) + " " +
+                            std::to_string(columns) + "\n";
+        EXPECT_TRUE(Shows(shown)) << shown << Screen();
+    };
+    int columns = t->m_nColumns, rows = t->m_nRows;
+    SimulateScreenSize(320, 240);
+    Pump(500);
+    int turnedColumns = t->m_nColumns, turnedRows = t->m_nRows;
+    EXPECT_GT(turnedColumns, columns);
+    EXPECT_LT(turnedRows, rows);
+    sttySize("turned:", turnedRows, turnedColumns);
+    ShowWindow(window.m_hWnd, SW_MINIMIZE);
+    Pump(500);
+    sttySize("minimised:", turnedRows, turnedColumns);
+    ShowWindow(window.m_hWnd, SW_RESTORE);
+    SimulateScreenSize(0, 0);
+    Pump(500);
+    sttySize("back:", rows, columns);
+}
+
 std::vector<BYTE> BackBufferBits(CTerminal* t)
 {
     t->Lock();
@@ -502,12 +534,18 @@ TEST_F(TerminalViewTest, TheBlinkTimerTogglesTheBlinkingCellsUntilNoneIsLeft)
     ASSERT_TRUE(PumpDispatching([&] { return window.m_nBlinkTimer != 0; }, 3000,
                                 [&](MSG& msg) { Dispatch(msg); }));
     CTerminal* t = window.m_pTerminal;
-    // The timer is stopped here, so that only the test's ticks count.
-    KillTimer(window.m_hWnd, window.m_nBlinkTimer);
-    Pump(200);
+    // The timer is stopped here, so that only the test's ticks count; the
+    // redraw's request for it is dropped.
     t->Lock();
     t->RenderLines(-1, -1);
     t->Unlock();
+    MSG msg;
+    while (PeekMessageW(&msg, window.m_hWnd, WM_SESSION_EVENT, WM_SESSION_EVENT, PM_REMOVE)) {
+        if (msg.wParam != SE_BLINK_TIMER)
+            Dispatch(msg);
+    }
+    KillTimer(window.m_hWnd, window.m_nBlinkTimer);
+    Pump(200);
     std::vector<BYTE> before = BackBufferBits(t);
     t->BlinkTick(window.m_hWnd);
     std::vector<BYTE> after = BackBufferBits(t);

@@ -219,6 +219,8 @@ TEST(TerminalSelection, SelectionTextFollowsTheColumnsOfTheScreen)
         { "a pair cut at the end", 10, { "ab", pair + pair }, 1, 0, 2, 1,
           "b" + std::string(8, ' ') + "\r\n" + pair + " ", TRUE },
         { "whole pairs", 10, { "a" + pair + pair }, 1, 0, 4, 0, pair + pair, TRUE },
+        { "a pair cut at the end of one line", 10, { "a" + pair + pair }, 1, 0, 3, 0, pair + " ",
+          TRUE },
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.name);
