@@ -382,28 +382,6 @@ TEST(DlgOptions, BellSoundsBesideTheProgramAndTheStoredChoice)
     }
 }
 
-// The shell's key list, made by the test in the prefix's machine branch.
-class MachineShellKeys
-{
-public:
-    MachineShellKeys() { RegDeleteTreeW(HKEY_LOCAL_MACHINE, kPath); }
-    ~MachineShellKeys() { RegDeleteTreeW(HKEY_LOCAL_MACHINE, kPath); }
-    void Add(LPCWSTR name, LPCWSTR display)
-    {
-        HKEY key;
-        CString path = CString(kPath) + L"\\" + name;
-        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, path, 0, NULL, 0,
-                                                 KEY_ALL_ACCESS, NULL, &key, NULL));
-        if (display)
-            RegSetValueExW(key, L"Name", 0, REG_SZ, (const BYTE*)display,
-                           (lstrlenW(display) + 1) * sizeof(WCHAR));
-        RegCloseKey(key);
-    }
-
-private:
-    static constexpr LPCWSTR kPath = L"Software\\Microsoft\\Shell\\Keys";
-};
-
 TEST(DlgOptions, HardwareButtonsOfTheShell)
 {
     std::vector<std::string> items;
@@ -470,6 +448,9 @@ TEST(DlgOptions, ColourButtonsOpenThePickerOverThemselves)
                 HWND popup = FindWindowW(L"#32770", L"");
                 ASSERT_TRUE(popup);
                 picker = WindowRectOf(popup);
+                if (c.button == IDC_OPT_BACK_COLOR) {
+                    EXPECT_TRUE(SaveScreen("picker-240x320.png"));
+                }
                 POINT at = {picker.left + 100, picker.top + 60};
                 HDC screen = GetDC(NULL);
                 picked = GetPixel(screen, at.x, at.y);

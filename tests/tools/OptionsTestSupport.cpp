@@ -103,3 +103,27 @@ CString AppFolderFile(LPCWSTR name)
     lstrcpyW(end, name);
     return path;
 }
+
+static const WCHAR kShellKeys[] = L"Software\\Microsoft\\Shell\\Keys";
+
+MachineShellKeys::MachineShellKeys()
+{
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, kShellKeys);
+}
+
+MachineShellKeys::~MachineShellKeys()
+{
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, kShellKeys);
+}
+
+void MachineShellKeys::Add(LPCWSTR name, LPCWSTR display)
+{
+    HKEY key;
+    CString path = CString(kShellKeys) + L"\\" + name;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path, 0, NULL, 0, KEY_ALL_ACCESS, NULL, &key, NULL))
+        return;
+    if (display)
+        RegSetValueExW(key, L"Name", 0, REG_SZ, (const BYTE*)display,
+                       (lstrlenW(display) + 1) * sizeof(WCHAR));
+    RegCloseKey(key);
+}

@@ -30,6 +30,17 @@ void TypeInto(HWND dialog, UINT id, LPCWSTR text);
 bool IsEnabled(HWND dialog, UINT id);
 bool IsChecked(HWND dialog, UINT id);
 
+// The shell's key list, made by the test in the prefix's machine branch
+// and removed at the end.
+class MachineShellKeys
+{
+public:
+    MachineShellKeys();
+    ~MachineShellKeys();
+    // A subkey; display NULL: without "Name".
+    void Add(LPCWSTR name, LPCWSTR display);
+};
+
 // The whole X screen into a png file beside the build.
 bool SaveScreen(const char* name);
 
