@@ -441,23 +441,11 @@ TEST(DlgOptions, ColourButtonsOpenThePickerOverThemselves)
         COLORREF picked = CLR_INVALID, corner = CLR_INVALID;
         Saved saved = SaveAfter(DefaultRecord(), [&](HWND dialog) {
             button = WindowRectOf(GetDlgItem(dialog, c.button));
-            CDialogDriver::Run([&] {
-                SendDlgItemMessageW(dialog, c.button, BM_CLICK, 0, 0);
-                return 0;
-            }, [&](HWND) {
-                HWND popup = FindWindowW(L"#32770", L"");
-                ASSERT_TRUE(popup);
+            picked = PickWithButton(dialog, c.button, {100, 60}, [&](HWND popup) {
                 picker = WindowRectOf(popup);
                 if (c.button == IDC_OPT_BACK_COLOR) {
                     EXPECT_TRUE(SaveScreen("picker-240x320.png"));
                 }
-                POINT at = {picker.left + 100, picker.top + 60};
-                HDC screen = GetDC(NULL);
-                picked = GetPixel(screen, at.x, at.y);
-                ReleaseDC(NULL, screen);
-                char args[96];
-                wsprintfA(args, "mousemove %d %d mousedown 1 mouseup 1", (int)at.x, (int)at.y);
-                EXPECT_TRUE(RunHost("xdotool", args, true));
             });
             PumpFor(200);
             HWND box = GetDlgItem(dialog, IDC_OPT_PREVIEW);

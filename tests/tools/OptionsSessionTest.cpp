@@ -101,15 +101,7 @@ protected:
     // Options > Configure on the window, drive(dialog), then Save.
     void Configure(std::function<void(HWND)> drive)
     {
-        CDialogDriver::Run([&] {
-            window.SendMessage(WM_COMMAND, ID_OPTIONS_CONFIGURE, 0);
-            return 0;
-        }, [&](HWND) {
-            HWND dialog = FindWindowW(L"#32770", L"Options");
-            ASSERT_TRUE(dialog);
-            drive(dialog);
-            PostMessageW(dialog, WM_COMMAND, ID_DLG_SAVE, 0);
-        });
+        ConfigureMainWindow(&window, drive, ID_DLG_SAVE);
         PumpFor(200);
     }
 
@@ -153,22 +145,7 @@ TEST_F(OptionsSessionTest, APickedBackgroundShowsInTheWindow)
 {
     COLORREF picked = CLR_INVALID;
     Configure([&](HWND dialog) {
-        CDialogDriver::Run([&] {
-            SendDlgItemMessageW(dialog, IDC_OPT_BACK_COLOR, BM_CLICK, 0, 0);
-            return 0;
-        }, [&](HWND) {
-            HWND popup = FindWindowW(L"#32770", L"");
-            ASSERT_TRUE(popup);
-            RECT r;
-            GetWindowRect(popup, &r);
-            POINT at = {r.left + 70, r.top + 70};
-            HDC screen = GetDC(NULL);
-            picked = GetPixel(screen, at.x, at.y);
-            ReleaseDC(NULL, screen);
-            char args[96];
-            wsprintfA(args, "mousemove %d %d mousedown 1 mouseup 1", (int)at.x, (int)at.y);
-            EXPECT_TRUE(RunHost("xdotool", args, true));
-        });
+        picked = PickWithButton(dialog, IDC_OPT_BACK_COLOR, {70, 70});
     });
     ASSERT_EQ(picked, window.m_options.backgroundColor);
     DWORD stored = 0;
