@@ -382,28 +382,6 @@ TEST(DlgOptions, BellSoundsBesideTheProgramAndTheStoredChoice)
     }
 }
 
-// The shell's key list, made by the test in the prefix's machine branch.
-class MachineShellKeys
-{
-public:
-    MachineShellKeys() { RegDeleteTreeW(HKEY_LOCAL_MACHINE, kPath); }
-    ~MachineShellKeys() { RegDeleteTreeW(HKEY_LOCAL_MACHINE, kPath); }
-    void Add(LPCWSTR name, LPCWSTR display)
-    {
-        HKEY key;
-        CString path = CString(kPath) + L"\\" + name;
-        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, path, 0, NULL, 0,
-                                                 KEY_ALL_ACCESS, NULL, &key, NULL));
-        if (display)
-            RegSetValueExW(key, L"Name", 0, REG_SZ, (const BYTE*)display,
-                           (lstrlenW(display) + 1) * sizeof(WCHAR));
-        RegCloseKey(key);
-    }
-
-private:
-    static constexpr LPCWSTR kPath = L"Software\\Microsoft\\Shell\\Keys";
-};
-
 TEST(DlgOptions, HardwareButtonsOfTheShell)
 {
     std::vector<std::string> items;
@@ -463,20 +441,11 @@ TEST(DlgOptions, ColourButtonsOpenThePickerOverThemselves)
         COLORREF picked = CLR_INVALID, corner = CLR_INVALID;
         Saved saved = SaveAfter(DefaultRecord(), [&](HWND dialog) {
             button = WindowRectOf(GetDlgItem(dialog, c.button));
-            CDialogDriver::Run([&] {
-                SendDlgItemMessageW(dialog, c.button, BM_CLICK, 0, 0);
-                return 0;
-            }, [&](HWND) {
-                HWND popup = FindWindowW(L"#32770", L"");
-                ASSERT_TRUE(popup);
+            picked = PickWithButton(dialog, c.button, {100, 60}, [&](HWND popup) {
                 picker = WindowRectOf(popup);
-                POINT at = {picker.left + 100, picker.top + 60};
-                HDC screen = GetDC(NULL);
-                picked = GetPixel(screen, at.x, at.y);
-                ReleaseDC(NULL, screen);
-                char args[96];
-                wsprintfA(args, "mousemove %d %d mousedown 1 mouseup 1", (int)at.x, (int)at.y);
-                EXPECT_TRUE(RunHost("xdotool", args, true));
+                if (c.button == IDC_OPT_BACK_COLOR) {
+                    EXPECT_TRUE(SaveScreen("picker-240x320.png"));
+                }
             });
             PumpFor(200);
             HWND box = GetDlgItem(dialog, IDC_OPT_PREVIEW);

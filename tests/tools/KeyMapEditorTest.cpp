@@ -161,7 +161,8 @@ TEST(KeyMapPrintable, BuiltInMapsWrittenAsCustomReadBackTheSame)
         EXPECT_TRUE(ReadKeyMapFile(file.path(), slots));
         for (int i = 0; i < KEY_MAP_SLOTS; i++) {
             const char* want = BuiltInKeyText(kind, i);
-            EXPECT_EQ(want ? want : "(none)", slots[i] ? slots[i] : "(none)") << kind << " " << i;
+            EXPECT_EQ(std::string(want ? want : "(none)"), std::string(slots[i] ? slots[i] : "(none)"))
+                << kind << " " << i;
         }
         FreeKeyMap(slots);
     }
@@ -364,17 +365,10 @@ TEST_F(KeyMapEditorTest, MainWindowDropsItsCustomMapAfterTheDialog)
         window.LoadKeyMap(KEYMAP_CUSTOM);
         ASSERT_EQ(KEYMAP_CUSTOM, window.m_nKeyMapKind);
         ASSERT_STREQ("\x1bOP", window.m_keyMap[0]);
-        CDialogDriver::Run([&] {
-            window.SendMessage(WM_COMMAND, ID_OPTIONS_CONFIGURE, 0);
-            return 0;
-        }, [&](HWND) {
-            // The main window is a dialog too: the driver may be handed it.
-            HWND dialog = FindWindowW(L"#32770", L"Options");
-            ASSERT_TRUE(dialog);
+        ConfigureMainWindow(&window, [&](HWND dialog) {
             ASSERT_TRUE(ChooseComboItem(dialog, IDC_OPT_KEYMAP_TYPE, "Custom KeyMap"));
             TypeInto(dialog, IDC_OPT_KEY_TEXT, L"new\\r");
-            PostMessageW(dialog, WM_COMMAND, close, 0);
-        });
+        }, close);
         EXPECT_EQ(KEYMAP_VT100, window.m_nKeyMapKind) << close;
         EXPECT_STREQ("\x1bOP", window.m_keyMap[0]);
         window.LoadKeyMap(KEYMAP_CUSTOM);

@@ -4,6 +4,7 @@
 #include "resources/resource.h"
 #include "terminal/BitmapFont.h"
 #include "../app/MainWindowProgram.h"
+#include "app/VexaroDlg.h"
 
 TERMINAL_OPTIONS DefaultRecord()
 {
@@ -102,4 +103,67 @@ CString AppFolderFile(LPCWSTR name)
         return CString();
     lstrcpyW(end, name);
     return path;
+}
+
+static const WCHAR kShellKeys[] = L"Software\\Microsoft\\Shell\\Keys";
+
+MachineShellKeys::MachineShellKeys()
+{
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, kShellKeys);
+}
+
+MachineShellKeys::~MachineShellKeys()
+{
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, kShellKeys);
+}
+
+void MachineShellKeys::Add(LPCWSTR name, LPCWSTR display)
+{
+    HKEY key;
+    CString path = CString(kShellKeys) + L"\\" + name;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path, 0, NULL, 0, KEY_ALL_ACCESS, NULL, &key, NULL))
+        return;
+    if (display)
+        RegSetValueExW(key, L"Name", 0, REG_SZ, (const BYTE*)display,
+                       (lstrlenW(display) + 1) * sizeof(WCHAR));
+    RegCloseKey(key);
+}
+
+COLORREF PickWithButton(HWND dialog, UINT button, POINT point, std::function<void(HWND)> seen)
+{
+    COLORREF picked = CLR_INVALID;
+    CDialogDriver::Run([&] {
+        SendDlgItemMessageW(dialog, button, BM_CLICK, 0, 0);
+        return 0;
+    }, [&](HWND) {
+        HWND popup = FindWindowW(L"#32770", L"");
+        if (!popup)
+            return;
+        if (seen)
+            seen(popup);
+        RECT r = WindowRectOf(popup);
+        POINT at = {r.left + point.x, r.top + point.y};
+        HDC screen = GetDC(NULL);
+        picked = GetPixel(screen, at.x, at.y);
+        ReleaseDC(NULL, screen);
+        char args[96];
+        wsprintfA(args, "mousemove %d %d mousedown 1 mouseup 1", (int)at.x, (int)at.y);
+        RunHost("xdotool", args, true);
+    });
+    return picked;
+}
+
+void ConfigureMainWindow(CVexaroDlg* window, std::function<void(HWND)> drive, UINT close)
+{
+    CDialogDriver::Run([&] {
+        window->SendMessage(WM_COMMAND, ID_OPTIONS_CONFIGURE, 0);
+        return 0;
+    }, [&](HWND) {
+        // The main window is a dialog too: the driver may be handed it.
+        HWND dialog = FindWindowW(L"#32770", L"Options");
+        if (!dialog)
+            return;
+        drive(dialog);
+        PostMessageW(dialog, WM_COMMAND, close, 0);
+    });
 }

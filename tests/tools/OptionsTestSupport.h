@@ -30,6 +30,28 @@ void TypeInto(HWND dialog, UINT id, LPCWSTR text);
 bool IsEnabled(HWND dialog, UINT id);
 bool IsChecked(HWND dialog, UINT id);
 
+// A colour button of the open dialog pressed; in the picker that opens,
+// seen(popup) runs, then a tap at a point of the pop-up. Returns the
+// colour the screen showed there.
+COLORREF PickWithButton(HWND dialog, UINT button, POINT point,
+                        std::function<void(HWND)> seen = nullptr);
+
+// Options > Configure on a main window of this thread: drive(dialog),
+// then the dialog's command close (ID_DLG_SAVE or ID_DLG_CANCEL).
+class CVexaroDlg;
+void ConfigureMainWindow(CVexaroDlg* window, std::function<void(HWND)> drive, UINT close);
+
+// The shell's key list, made by the test in the prefix's machine branch
+// and removed at the end.
+class MachineShellKeys
+{
+public:
+    MachineShellKeys();
+    ~MachineShellKeys();
+    // A subkey; display NULL: without "Name".
+    void Add(LPCWSTR name, LPCWSTR display);
+};
+
 // The whole X screen into a png file beside the build.
 bool SaveScreen(const char* name);
 
