@@ -82,6 +82,11 @@ private:
     void* m_pCallbackArg;
     const BYTE* m_pPending;
     int m_nPending;
+    // Under Wine every socket call is a round trip: the worker reads in
+    // large blocks and takes packets from here.
+    BYTE* m_pReceived;
+    int m_nReceivedStart;
+    int m_nReceivedEnd;
 
     CRITICAL_SECTION m_sendLock;
     CSsh1PacketBuffer* m_pOutgoing;
