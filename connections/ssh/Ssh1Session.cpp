@@ -101,6 +101,11 @@ int CSsh1Session::SendPacket(int type, const PacketFill& fill)
     return sent;
 }
 
+__attribute__((noinline)) int CSsh1Session::SendBare(int type)
+{
+    return SendPacket(type, PacketFill());
+}
+
 void CSsh1Session::Fail(const char* text)
 {
     InterlockedExchange(&m_bClosed, 1);
@@ -564,7 +569,7 @@ int CSsh1Session::RequestPty()
 
 void CSsh1Session::RunShell()
 {
-    if (!SendPacket(SSH1_CMSG_EXEC_SHELL))
+    if (!SendBare(SSH1_CMSG_EXEC_SHELL))
         return;
     SendEvent(SSHEV_SHELL_READY, 0);
     SendEvent(SSHEV_SESSION_STARTED, 1);
@@ -584,7 +589,7 @@ void CSsh1Session::RunShell()
             InterlockedExchange(&m_bClosed, 1);
             return;
         case SSH1_SMSG_EXITSTATUS:
-            SendPacket(SSH1_CMSG_EXIT_CONFIRMATION);
+            SendBare(SSH1_CMSG_EXIT_CONFIRMATION);
             InterlockedExchange(&m_bClosed, 1);
             return;
         }

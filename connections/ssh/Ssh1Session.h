@@ -42,7 +42,11 @@ private:
     typedef std::function<void(CSsh1PacketBuffer* packet)> PacketFill;
 
     // Packets.
-    int SendPacket(int type, const PacketFill& fill = PacketFill());
+    int SendPacket(int type, const PacketFill& fill);
+    // A packet without fields. Its callers keep no C++ object in their
+    // frames, so that a fault's dispatch walks through them to the guard
+    // of the run.
+    int SendBare(int type);
     int ReceiveExact(BYTE* buffer, int n);
     int ReadPacket();
     int ExpectPacket(int type);
