@@ -22,7 +22,7 @@ CSsh1Session::CSsh1Session()
       m_prefs(), m_pfnData(NULL), m_pCallbackArg(NULL), m_pPending(NULL), m_nPending(0),
       m_pReceived(new BYTE[kReceiveBlock]), m_nReceivedStart(0), m_nReceivedEnd(0),
       m_pOutgoing(new CSsh1PacketBuffer), m_pCodec(new CSsh1PacketCodec), m_bClosed(0),
-      m_bSendFailed(FALSE), m_pIncoming(NULL), m_nIncomingCapacity(0), m_nType(0),
+      m_bShellRunning(0), m_pIncoming(NULL), m_nIncomingCapacity(0), m_nType(0),
       m_pPayload(NULL), m_nPayloadLength(0), m_sessionId(), m_nCipher(0)
 {
     InitializeCriticalSection(&m_sendLock);
@@ -76,6 +76,7 @@ int CSsh1Session::SendPacket(int type, const PacketFill& fill)
 {
     EnterCriticalSection(&m_sendLock);
     int sent = 0;
+    BOOL sealFailed = FALSE;
     if (!m_bClosed && m_pOutgoing && m_pCodec) {
         m_pOutgoing->Start(type);
         if (fill)
@@ -91,13 +92,16 @@ int CSsh1Session::SendPacket(int type, const PacketFill& fill)
                 length -= n;
             }
         } else {
-            m_bSendFailed = TRUE;
+            sealFailed = TRUE;
         }
         m_pOutgoing->Wipe();
         if (!sent)
             InterlockedExchange(&m_bClosed, 1);
     }
     LeaveCriticalSection(&m_sendLock);
+    if (sealFailed)
+        SendSshText(m_hOwner, SSHEV_ERROR,
+                    "An outgoing packet could not be built, encrypted or compressed.");
     return sent;
 }
 
@@ -225,6 +229,8 @@ void CSsh1Session::Disconnect(const char* text, int eventCode)
 
 int CSsh1Session::SendData(const char* data, int length)
 {
+    if (!m_bShellRunning)
+        return 0;
     for (int at = 0; at < length;) {
         int n = length - at < kMaxSendBlock ? length - at : kMaxSendBlock;
         if (!SendPacket(SSH1_CMSG_STDIN_DATA, [&](CSsh1PacketBuffer* packet) {
@@ -238,6 +244,8 @@ int CSsh1Session::SendData(const char* data, int length)
 
 int CSsh1Session::SendWindowSize(int columns, int rows, int widthPixels, int heightPixels)
 {
+    if (!m_bShellRunning)
+        return 0;
     return SendPacket(SSH1_CMSG_WINDOW_SIZE, [&](CSsh1PacketBuffer* packet) {
         packet->PutUint32(rows);
         packet->PutUint32(columns);
@@ -571,6 +579,7 @@ void CSsh1Session::RunShell()
 {
     if (!SendBare(SSH1_CMSG_EXEC_SHELL))
         return;
+    InterlockedExchange(&m_bShellRunning, 1);
     SendEvent(SSHEV_SHELL_READY, 0);
     SendEvent(SSHEV_SESSION_STARTED, 1);
     while (ReadPacket()) {

@@ -96,7 +96,9 @@ private:
     CSsh1PacketBuffer* m_pOutgoing;
     CSsh1PacketCodec* m_pCodec;
     volatile LONG m_bClosed;
-    BOOL m_bSendFailed;         // the send side broke: reported by the worker
+    // Keys and window sizes belong to the shell: before it a server would
+    // take them for a broken exchange.
+    volatile LONG m_bShellRunning;
 
     BYTE* m_pIncoming;
     int m_nIncomingCapacity;
