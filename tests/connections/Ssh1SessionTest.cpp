@@ -536,3 +536,25 @@ TEST_F(Ssh1PeerTest, FaultInsideTheRunEndsOnlyTheSession)
 }
 
 }  // namespace
+
+namespace {
+
+// A challenge that opens to no PKCS#1 block is still answered, so that the
+// exchange stays in step; the server refuses the answer.
+TEST_F(Ssh1PeerTest, ChallengeThatDoesNotOpenIsRefusedInStep)
+{
+    ASSERT_FALSE(Ssh1KeyFiles().empty());
+    ASSERT_TRUE(StartServer("\"auths\": 4, \"challenge\": \"garbage\", \"pub_keys\": \"" +
+                            Ssh1KeyFiles() + "/plain.pub\""));
+    ASSERT_TRUE(TrustHostKey());
+    ASSERT_TRUE(InstallKey("plain"));
+    m_owner->m_ssh1KeyPattern = u"plain";
+    Ssh1Prefs prefs = Prefs({}, { 2 }, 0);
+    EXPECT_FALSE(Login("", &prefs));
+    EXPECT_EQ(m_owner->Texts(SSHEV_WARNING),
+              "Server rejected 'plain' for SSH1 'publickey' user auth.\n");
+    EXPECT_EQ(Field(PeerRecord(m_server), "auth_rsa_response", "ok"), "false");
+    EXPECT_EQ(m_owner->Count(SSHEV_SESSION_DENIED), 1);
+}
+
+}  // namespace
