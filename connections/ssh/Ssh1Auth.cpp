@@ -101,8 +101,13 @@ int CSsh1Session::TryKeyFile(const WCHAR* publicPath, const WCHAR* privatePath)
         const unsigned char* challenge = NULL;
         int challengeLength = 0;
         BYTE response[16];
-        if (reader.GetMpint(&challenge, &challengeLength) && challengeLength <= size &&
-            Ssh1RsaChallengeResponse(response, key, challenge, challengeLength, m_sessionId) &&
+        BOOL fits = reader.GetMpint(&challenge, &challengeLength) && challengeLength <= size;
+        // A challenge that does not open gets an answer all the same, which
+        // the server refuses: the exchange stays in step.
+        if (fits &&
+            !Ssh1RsaChallengeResponse(response, key, challenge, challengeLength, m_sessionId))
+            Md5OfThree(response, m_sessionId, 16, "", 0, "", 0);
+        if (fits &&
             SendPacket(SSH1_CMSG_AUTH_RSA_RESPONSE,
                        [&](CSsh1PacketBuffer* packet) { packet->PutBytes(response, 16); })) {
             CAnsiBuffer name = {};

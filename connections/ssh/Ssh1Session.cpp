@@ -13,14 +13,16 @@
 static const DWORD kWaitSlice = 200;
 // Keys go out in packets of at most this much data.
 static const int kMaxSendBlock = 16384;
+static const int kReceiveBlock = 65536;
 
 static const char kHostKeyFailed[] = "Host key verification failed.";
 
 CSsh1Session::CSsh1Session()
     : m_hOwner(NULL), m_socket(INVALID_SOCKET), m_pUserSlot(NULL), m_pPasswordSlot(NULL),
       m_prefs(), m_pfnData(NULL), m_pCallbackArg(NULL), m_pPending(NULL), m_nPending(0),
+      m_pReceived(new BYTE[kReceiveBlock]), m_nReceivedStart(0), m_nReceivedEnd(0),
       m_pOutgoing(new CSsh1PacketBuffer), m_pCodec(new CSsh1PacketCodec), m_bClosed(0),
-      m_bSendFailed(FALSE), m_pIncoming(NULL), m_nIncomingCapacity(0), m_nType(0),
+      m_bShellRunning(0), m_pIncoming(NULL), m_nIncomingCapacity(0), m_nType(0),
       m_pPayload(NULL), m_nPayloadLength(0), m_sessionId(), m_nCipher(0)
 {
     InitializeCriticalSection(&m_sendLock);
@@ -33,6 +35,9 @@ CSsh1Session::~CSsh1Session()
     if (m_pIncoming)
         SshWipe(m_pIncoming, m_nIncomingCapacity);
     delete[] m_pIncoming;
+    if (m_pReceived)
+        SshWipe(m_pReceived, kReceiveBlock);
+    delete[] m_pReceived;
     DeleteCriticalSection(&m_sendLock);
 }
 
@@ -71,6 +76,7 @@ int CSsh1Session::SendPacket(int type, const PacketFill& fill)
 {
     EnterCriticalSection(&m_sendLock);
     int sent = 0;
+    BOOL sealFailed = FALSE;
     if (!m_bClosed && m_pOutgoing && m_pCodec) {
         m_pOutgoing->Start(type);
         if (fill)
@@ -86,14 +92,22 @@ int CSsh1Session::SendPacket(int type, const PacketFill& fill)
                 length -= n;
             }
         } else {
-            m_bSendFailed = TRUE;
+            sealFailed = TRUE;
         }
         m_pOutgoing->Wipe();
         if (!sent)
             InterlockedExchange(&m_bClosed, 1);
     }
     LeaveCriticalSection(&m_sendLock);
+    if (sealFailed)
+        SendSshText(m_hOwner, SSHEV_ERROR,
+                    "An outgoing packet could not be built, encrypted or compressed.");
     return sent;
+}
+
+__attribute__((noinline)) int CSsh1Session::SendBare(int type)
+{
+    return SendPacket(type, PacketFill());
 }
 
 void CSsh1Session::Fail(const char* text)
@@ -114,6 +128,15 @@ int CSsh1Session::ReceiveExact(BYTE* buffer, int n)
         m_nPending -= have;
     }
     while (have < n) {
+        if (m_nReceivedStart < m_nReceivedEnd) {
+            int take = m_nReceivedEnd - m_nReceivedStart;
+            if (take > n - have)
+                take = n - have;
+            memcpy(buffer + have, m_pReceived + m_nReceivedStart, take);
+            m_nReceivedStart += take;
+            have += take;
+            continue;
+        }
         if (m_bClosed)
             return 0;
         fd_set readable;
@@ -123,14 +146,15 @@ int CSsh1Session::ReceiveExact(BYTE* buffer, int n)
         int ready = select(0, &readable, NULL, NULL, &slice);
         if (ready == 0)
             continue;
-        int got = ready > 0 ? recv(m_socket, (char*)buffer + have, n - have, 0) : -1;
+        int got = ready > 0 ? recv(m_socket, (char*)m_pReceived, kReceiveBlock, 0) : -1;
         if (got <= 0) {
             if (!m_bClosed)
                 Fail(got == 0 ? "The server closed the connection."
                               : "The connection to the server failed.");
             return 0;
         }
-        have += got;
+        m_nReceivedStart = 0;
+        m_nReceivedEnd = got;
     }
     return 1;
 }
@@ -205,6 +229,8 @@ void CSsh1Session::Disconnect(const char* text, int eventCode)
 
 int CSsh1Session::SendData(const char* data, int length)
 {
+    if (!m_bShellRunning)
+        return 0;
     for (int at = 0; at < length;) {
         int n = length - at < kMaxSendBlock ? length - at : kMaxSendBlock;
         if (!SendPacket(SSH1_CMSG_STDIN_DATA, [&](CSsh1PacketBuffer* packet) {
@@ -218,6 +244,8 @@ int CSsh1Session::SendData(const char* data, int length)
 
 int CSsh1Session::SendWindowSize(int columns, int rows, int widthPixels, int heightPixels)
 {
+    if (!m_bShellRunning)
+        return 0;
     return SendPacket(SSH1_CMSG_WINDOW_SIZE, [&](CSsh1PacketBuffer* packet) {
         packet->PutUint32(rows);
         packet->PutUint32(columns);
@@ -263,7 +291,7 @@ int CSsh1Session::Run(SOCKET socket, CAnsiBuffer* userSlot, CAnsiBuffer* passwor
     m_nPending = pending ? pendingLength : 0;
     SendEvent(SSHEV_SESSION_REQUESTING, 1);
     volatile int result = 0;
-    if (!m_pOutgoing || !m_pCodec || !SshCryptoInit())
+    if (!m_pOutgoing || !m_pCodec || !m_pReceived || !SshCryptoInit())
         Fail("The SSH1 session cannot be set up.");
     else {
         __TRY
@@ -549,8 +577,9 @@ int CSsh1Session::RequestPty()
 
 void CSsh1Session::RunShell()
 {
-    if (!SendPacket(SSH1_CMSG_EXEC_SHELL))
+    if (!SendBare(SSH1_CMSG_EXEC_SHELL))
         return;
+    InterlockedExchange(&m_bShellRunning, 1);
     SendEvent(SSHEV_SHELL_READY, 0);
     SendEvent(SSHEV_SESSION_STARTED, 1);
     while (ReadPacket()) {
@@ -569,7 +598,7 @@ void CSsh1Session::RunShell()
             InterlockedExchange(&m_bClosed, 1);
             return;
         case SSH1_SMSG_EXITSTATUS:
-            SendPacket(SSH1_CMSG_EXIT_CONFIRMATION);
+            SendBare(SSH1_CMSG_EXIT_CONFIRMATION);
             InterlockedExchange(&m_bClosed, 1);
             return;
         }

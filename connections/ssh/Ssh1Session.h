@@ -42,7 +42,11 @@ private:
     typedef std::function<void(CSsh1PacketBuffer* packet)> PacketFill;
 
     // Packets.
-    int SendPacket(int type, const PacketFill& fill = PacketFill());
+    int SendPacket(int type, const PacketFill& fill);
+    // A packet without fields. Its callers keep no C++ object in their
+    // frames, so that a fault's dispatch walks through them to the guard
+    // of the run.
+    int SendBare(int type);
     int ReceiveExact(BYTE* buffer, int n);
     int ReadPacket();
     int ExpectPacket(int type);
@@ -82,12 +86,19 @@ private:
     void* m_pCallbackArg;
     const BYTE* m_pPending;
     int m_nPending;
+    // Under Wine every socket call is a round trip: the worker reads in
+    // large blocks and takes packets from here.
+    BYTE* m_pReceived;
+    int m_nReceivedStart;
+    int m_nReceivedEnd;
 
     CRITICAL_SECTION m_sendLock;
     CSsh1PacketBuffer* m_pOutgoing;
     CSsh1PacketCodec* m_pCodec;
     volatile LONG m_bClosed;
-    BOOL m_bSendFailed;         // the send side broke: reported by the worker
+    // Keys and window sizes belong to the shell: before it a server would
+    // take them for a broken exchange.
+    volatile LONG m_bShellRunning;
 
     BYTE* m_pIncoming;
     int m_nIncomingCapacity;

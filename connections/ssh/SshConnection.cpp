@@ -307,44 +307,44 @@ BOOL CSshConnection::ParseVersionLine(const char* line)
     return TRUE;
 }
 
-void CSshConnection::RunSsh1()
+// The session is reachable from the user-interface thread while it runs;
+// a stop asked for before it existed reaches it at once.
+template <class Session, class RunStep>
+void CSshConnection::RunProtocolSession(Session** field, RunStep run)
 {
-    CSsh1Session* session = new CSsh1Session;
+    Session* session = new Session;
     if (!session)
         return;
     EnterCriticalSection(&m_lock);
-    m_pSsh1Session = session;
+    *field = session;
     if (m_bStopRequested)
         session->Disconnect(NULL, -1);
     LeaveCriticalSection(&m_lock);
+    run(session);
+    EnterCriticalSection(&m_lock);
+    *field = NULL;
+    LeaveCriticalSection(&m_lock);
+    delete session;
+}
+
+void CSshConnection::RunSsh1()
+{
     int pendingLength = 0;
     BOOL lineFeedPending = FALSE;
     const BYTE* pending = m_received.Rest(&pendingLength, &lineFeedPending);
-    session->Run(m_socket, &m_strUser, &m_strPassword, pending, pendingLength, &m_ssh1Prefs,
-                 m_hOwner, m_pfnData, m_pCallbackArg);
-    EnterCriticalSection(&m_lock);
-    m_pSsh1Session = NULL;
-    LeaveCriticalSection(&m_lock);
-    delete session;
+    RunProtocolSession(&m_pSsh1Session, [&](CSsh1Session* session) {
+        session->Run(m_socket, &m_strUser, &m_strPassword, pending, pendingLength,
+                     &m_ssh1Prefs, m_hOwner, m_pfnData, m_pCallbackArg);
+    });
     m_received.Reset();
 }
 
 void CSshConnection::RunSsh2()
 {
-    CSsh2Session* session = new CSsh2Session;
-    if (!session)
-        return;
-    EnterCriticalSection(&m_lock);
-    m_pSsh2Session = session;
-    if (m_bStopRequested)
-        session->Disconnect(NULL, -1);
-    LeaveCriticalSection(&m_lock);
-    session->Run(m_socket, &m_strUser, &m_strPassword, &m_strClientLine, &m_strServerLine,
-                 &m_received, &m_ssh2Prefs, m_hOwner, m_pfnData, m_pCallbackArg);
-    EnterCriticalSection(&m_lock);
-    m_pSsh2Session = NULL;
-    LeaveCriticalSection(&m_lock);
-    delete session;
+    RunProtocolSession(&m_pSsh2Session, [&](CSsh2Session* session) {
+        session->Run(m_socket, &m_strUser, &m_strPassword, &m_strClientLine, &m_strServerLine,
+                     &m_received, &m_ssh2Prefs, m_hOwner, m_pfnData, m_pCallbackArg);
+    });
 }
 
 int CSshConnection::Send(const char* bytes, int length)

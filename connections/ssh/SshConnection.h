@@ -67,6 +67,8 @@ private:
     BOOL SendClientLine();
     void RunSsh1();
     void RunSsh2();
+    template <class Session, class RunStep>
+    void RunProtocolSession(Session** field, RunStep run);
     void RequestStop(const char* text);
     void PostEnd();
     void WaitForWorker();

@@ -51,15 +51,9 @@ protected:
     }
 
     std::string Shown() { return TerminalText(window.m_pTerminal); }
-    // Typed keys reach the window through its own translation, as in its
-    // modal loop.
     bool WaitShown(const std::string& text, DWORD ms = kLoginMs)
     {
-        return PumpDispatching([&] { return Shown().find(text) != std::string::npos; }, ms,
-                               [&](MSG& msg) {
-                                   if (!window.PreTranslateMessage(&msg))
-                                       DispatchPlain(msg);
-                               });
+        return WaitWindowShows(window, text, ms);
     }
     bool WaitEnded(DWORD ms = kLoginMs)
     {

@@ -35,6 +35,18 @@ inline std::string TerminalText(CTerminal* terminal)
 }
 
 // What a dialog showed when the answerer found it.
+// Pumps until the window's terminal shows text; keys typed meanwhile
+// reach the window through its own translation, as in its modal loop.
+template <class Window> bool WaitWindowShows(Window& window, const std::string& text, DWORD ms)
+{
+    return PumpDispatching(
+        [&] { return TerminalText(window.m_pTerminal).find(text) != std::string::npos; }, ms,
+        [&](MSG& msg) {
+            if (!window.PreTranslateMessage(&msg))
+                DispatchPlain(msg);
+        });
+}
+
 struct SeenDialog {
     std::string caption;
     std::string text;       // the program box's edit, else a system box's static

@@ -263,6 +263,26 @@ TEST(Ssh1Packet, DamagedPacketsFailWithTheirReason)
     EXPECT_EQ(secret.Open(sealed, &body), SSH1_PACKET_CRC);
 }
 
+// Once the cipher is on, a packet it cannot encrypt is refused, never
+// handed out in the clear.
+TEST(Ssh1Packet, NoClearTextWhenTheCipherFails)
+{
+    CSsh1PacketCodec codec;
+    codec.CipherOn();   // no key was set up: every operation fails
+    CSsh1PacketBuffer packet;
+    packet.Start(SSH1_CMSG_AUTH_PASSWORD);
+    packet.PutString("secret", 6);
+    const unsigned char* wire = nullptr;
+    int length = 0;
+    EXPECT_EQ(codec.Seal(&packet, &wire, &length), SSH1_PACKET_CIPHER);
+    EXPECT_EQ(wire, nullptr);
+    EXPECT_EQ(length, 0);
+    std::string run(16, '\0');
+    const unsigned char* body = nullptr;
+    int bodyLength = 0;
+    EXPECT_EQ(codec.Open((unsigned char*)&run[0], 8, &body, &bodyLength), SSH1_PACKET_CIPHER);
+}
+
 // A body must inflate to 1 .. 262144 bytes; a bomb stops at the limit.
 TEST(Ssh1Packet, DecompressionBombAndEmptyBodyFail)
 {

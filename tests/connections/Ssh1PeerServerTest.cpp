@@ -160,9 +160,10 @@ TEST_P(Ssh1ClientLogins, DebiansSsh1LogsIn)
     std::string record = PeerRecord(m_server);
     EXPECT_NE(record.find("\"exit_confirmation\""), std::string::npos) << record;
     EXPECT_EQ(record.find("\"error\""), std::string::npos) << record;
-    if (strstr(c.extra, "-C"))
+    if (strstr(c.extra, "-C")) {
         EXPECT_NE(record.find("\"ok\": true, \"event\": \"compression\""), std::string::npos)
             << record;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Logins, Ssh1ClientLogins, testing::ValuesIn(kClientLogins),

@@ -111,8 +111,9 @@ TEST_F(Ssh1PeerTest, PasswordPromptsUpToThreeAttempts)
             prompts += "Enter login password for 'pilot@127.0.0.1'.\n";
         EXPECT_EQ(m_owner->Texts(SSHEV_PROMPT), prompts);
         for (const SshPeerEvent& event : m_owner->m_events) {
-            if (event.code == SSHEV_PROMPT)
+            if (event.code == SSHEV_PROMPT) {
                 EXPECT_EQ(event.flags, SSH_PROMPT_MASKED);
+            }
         }
         EXPECT_EQ(m_owner->Texts(SSHEV_LOG),
                   std::string("Trying 'password' user auth. method...\n'password' user auth. "
@@ -511,6 +512,49 @@ TEST_F(Ssh1PeerTest, HostKeyWithoutAnAddressIsRefused)
     EXPECT_EQ(m_owner->Count(SSHEV_MESSAGE_BOX), 0);
     EXPECT_EQ(m_owner->Texts(SSHEV_ERROR), "Host key verification failed.\n");
     EXPECT_EQ(KnownHosts(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// A fault inside the run ends that session as denied, not the program; the
+// next session runs.
+TEST_F(Ssh1PeerTest, FaultInsideTheRunEndsOnlyTheSession)
+{
+    ASSERT_TRUE(StartServer(""));
+    ASSERT_TRUE(TrustHostKey());
+    m_owner->m_pszFaultTrigger = "crash-now";
+    ASSERT_TRUE(Login(kPassword, NULL));
+    m_owner->SendText("echo crash-now\r");
+    ASSERT_TRUE(m_owner->WaitFor(SSHEV_WORKER_ENDED, 10000))
+        << m_owner->Trace() << m_owner->Data() << PeerRecord(m_server);
+    EXPECT_EQ(m_owner->Count(SSHEV_SESSION_DENIED), 1);
+    m_owner.reset(new CSshPeerOwner);
+    ASSERT_TRUE(Login(kPassword, NULL));
+    EXPECT_TRUE(EchoAndExit());
+}
+
+}  // namespace
+
+namespace {
+
+// A challenge that opens to no PKCS#1 block is still answered, so that the
+// exchange stays in step; the server refuses the answer.
+TEST_F(Ssh1PeerTest, ChallengeThatDoesNotOpenIsRefusedInStep)
+{
+    ASSERT_FALSE(Ssh1KeyFiles().empty());
+    ASSERT_TRUE(StartServer("\"auths\": 4, \"challenge\": \"garbage\", \"pub_keys\": \"" +
+                            Ssh1KeyFiles() + "/plain.pub\""));
+    ASSERT_TRUE(TrustHostKey());
+    ASSERT_TRUE(InstallKey("plain"));
+    m_owner->m_ssh1KeyPattern = u"plain";
+    Ssh1Prefs prefs = Prefs({}, { 2 }, 0);
+    EXPECT_FALSE(Login("", &prefs));
+    EXPECT_EQ(m_owner->Texts(SSHEV_WARNING),
+              "Server rejected 'plain' for SSH1 'publickey' user auth.\n");
+    EXPECT_EQ(Field(PeerRecord(m_server), "auth_rsa_response", "ok"), "false");
+    EXPECT_EQ(m_owner->Count(SSHEV_SESSION_DENIED), 1);
 }
 
 }  // namespace

@@ -22,7 +22,8 @@
 #                  or, for close_kex, instead of answering the session key)
 #   ignore         send IGNORE and DEBUG before every reply
 #   disconnect     reason text sent after the first command line
-#   challenge      "leading_zero": the RSA challenge number below 2^248
+#   challenge      "leading_zero": the RSA challenge number below 2^248;
+#                  "garbage": a number that decrypts to no PKCS#1 block
 #   output_bytes   a command "flood" prints this many printable bytes
 import hashlib
 import json
@@ -459,8 +460,13 @@ class Connection:
             challenge = secrets.randbits(248)
         else:
             challenge = secrets.randbits(256)
-        # The number's own bytes: 31 of them once in 256.
-        self.send(SMSG_AUTH_RSA_CHALLENGE, mpint(rsa_encrypt(key, to_bytes(challenge))))
+        if self.opt.get("challenge") == "garbage":
+            # A number no PKCS#1 block decrypts to.
+            sealed = secrets.randbits(key["n"].bit_length() - 8) | 1
+        else:
+            # The number's own bytes: 31 of them once in 256.
+            sealed = rsa_encrypt(key, to_bytes(challenge))
+        self.send(SMSG_AUTH_RSA_CHALLENGE, mpint(sealed))
         kind, data = self.read()
         if kind != CMSG_AUTH_RSA_RESPONSE:
             self.note("auth_other", type=kind)
