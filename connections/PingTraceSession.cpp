@@ -121,10 +121,10 @@ CPingTraceSession::CPingTraceSession(HWND owner, CTerminal* terminal, const wcha
     : m_hWorker(NULL), m_bWorkerEnded(TRUE), m_pszHostName(NULL), m_pszAddress(NULL),
       m_hIcmp(INVALID_HANDLE_VALUE), m_hStopEvent(CreateEventW(NULL, TRUE, FALSE, NULL)),
       m_bPingMode(pingMode), m_nPacketSize(packetSize), m_dwReplyTimeout(replyTimeout),
-      m_bAudioFeedback(audioFeedback), m_pNetworkPath(NULL), m_bUseNetworkPath(useNetworkPath),
+      m_bAudioFeedback(audioFeedback), m_bUseNetworkPath(useNetworkPath),
       m_pszModeText(pingMode ? L"PING" : L"Trace Route"), m_pszHost(CopyWide(host)),
-      m_address(), m_nStopped(0), m_nSent(0), m_nReceived(0), m_dwMinTime(0), m_dwMaxTime(0),
-      m_dwTimeSum(0), m_bPathInUse(FALSE), m_bWinsockStarted(FALSE)
+      m_address(), m_bStopped(FALSE), m_networkPath(&m_csPath, &m_bStopped), m_nSent(0),
+      m_nReceived(0), m_dwMinTime(0), m_dwMaxTime(0), m_dwTimeSum(0), m_bWinsockStarted(FALSE)
 {
     m_output.owner = owner;
     m_output.terminal = terminal;
@@ -167,7 +167,9 @@ CPingTraceSession::~CPingTraceSession()
 // would pull it from under the platform's call.
 void CPingTraceSession::Stop(BOOL markEnded)
 {
-    InterlockedExchange(&m_nStopped, 1);
+    EnterCriticalSection(&m_csPath);
+    m_bStopped = TRUE;
+    LeaveCriticalSection(&m_csPath);
     if (m_hStopEvent)
         SetEvent(m_hStopEvent);
     ReleaseConnection();
@@ -199,54 +201,15 @@ BOOL CPingTraceSession::BringUpNetworkPath()
     if (!m_bUseNetworkPath || IsLocalHostW(m_pszHost))
         return TRUE;
     SendEvent(SE_NETWORK_PATH, NETWORK_PATH_CHECKING);
-    CNetworkPath* path = new CNetworkPath(m_output.owner);
-    if (!path)
-        SHShowOutOfMemory(m_output.owner, 0);
-    BOOL up = path && AttachNetworkPath(path) && EstablishNetworkPath(path);
+    BOOL up = m_networkPath.BringUp(m_output.owner, m_pszHost, kPingScheme);
     if (!up)
         SendEvent(SE_NETWORK_PATH, NETWORK_PATH_NOT_AVAILABLE);
     return up;
 }
 
-BOOL CPingTraceSession::AttachNetworkPath(CNetworkPath* path)
-{
-    EnterCriticalSection(&m_csPath);
-    BOOL attached = !m_nStopped;
-    if (attached) {
-        m_pNetworkPath = path;
-        m_bPathInUse = TRUE;
-    }
-    LeaveCriticalSection(&m_csPath);
-    if (!attached)
-        delete path;
-    return attached;
-}
-
-// While Establish runs, a Stop only cancels: the worker deletes the path
-// when it comes back.
-BOOL CPingTraceSession::EstablishNetworkPath(CNetworkPath* path)
-{
-    BOOL up = path->Establish(m_pszHost, kPingScheme);
-    EnterCriticalSection(&m_csPath);
-    m_bPathInUse = FALSE;
-    BOOL released = m_pNetworkPath != path;
-    LeaveCriticalSection(&m_csPath);
-    if (released)
-        delete path;
-    return up && !released;
-}
-
 void CPingTraceSession::ReleaseConnection()
 {
-    EnterCriticalSection(&m_csPath);
-    CNetworkPath* path = m_pNetworkPath;
-    m_pNetworkPath = NULL;
-    BOOL inUse = m_bPathInUse;
-    if (path)
-        path->Cancel();
-    LeaveCriticalSection(&m_csPath);
-    if (!inUse)
-        delete path;
+    m_networkPath.Release();
 }
 
 // inet_addr answers INADDR_NONE for every name and 0 for "0": both are
@@ -503,7 +466,7 @@ BOOL CPingTraceSession::Pause(DWORD ms)
 
 BOOL CPingTraceSession::IsStopped() const
 {
-    return m_nStopped || m_bWorkerEnded;
+    return m_bStopped || m_bWorkerEnded;
 }
 
 void CPingTraceSession::CloseIcmp()
