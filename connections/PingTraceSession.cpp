@@ -64,16 +64,20 @@ struct PING_ECHO_BLOCK
     BYTE* data;
     BYTE* reply;
     DWORD replySize;
-    HANDLE wait;            // the wait that frees an abandoned block
-    volatile LONG refs;
+    BOOL pending;           // the run stopped while the request was out
+    PING_ECHO_BLOCK* next;  // in the list of abandoned blocks
 };
 
-static void ReleaseEchoBlock(PING_ECHO_BLOCK* block)
+// Blocks whose request was still pending at a stop; each is freed once its
+// event tells that the platform is done with it, the rest when the process
+// ends.
+static SRWLOCK g_abandonedLock = SRWLOCK_INIT;
+static PING_ECHO_BLOCK* g_abandoned = NULL;
+
+static void FreeEchoBlock(PING_ECHO_BLOCK* block)
 {
-    if (!block || InterlockedDecrement(&block->refs) != 0)
+    if (!block)
         return;
-    if (block->wait)
-        UnregisterWait(block->wait);
     if (block->event)
         CloseHandle(block->event);
     HeapFree(GetProcessHeap(), 0, block->data);
@@ -81,38 +85,55 @@ static void ReleaseEchoBlock(PING_ECHO_BLOCK* block)
     HeapFree(GetProcessHeap(), 0, block);
 }
 
+static void AbandonEchoBlock(PING_ECHO_BLOCK* block)
+{
+    AcquireSRWLockExclusive(&g_abandonedLock);
+    block->next = g_abandoned;
+    g_abandoned = block;
+    ReleaseSRWLockExclusive(&g_abandonedLock);
+}
+
+static void FreeAnsweredBlocks()
+{
+    AcquireSRWLockExclusive(&g_abandonedLock);
+    for (PING_ECHO_BLOCK** at = &g_abandoned; *at;) {
+        PING_ECHO_BLOCK* block = *at;
+        if (WaitForSingleObject(block->event, 0) == WAIT_OBJECT_0) {
+            *at = block->next;
+            FreeEchoBlock(block);
+        } else {
+            at = &block->next;
+        }
+    }
+    ReleaseSRWLockExclusive(&g_abandonedLock);
+}
+
+// What the platform may still write into is kept for later.
+static void ReleaseEchoBlock(PING_ECHO_BLOCK* block)
+{
+    if (block->pending)
+        AbandonEchoBlock(block);
+    else
+        FreeEchoBlock(block);
+}
+
 static PING_ECHO_BLOCK* NewEchoBlock(WORD dataSize)
 {
+    FreeAnsweredBlocks();
     PING_ECHO_BLOCK* block = (PING_ECHO_BLOCK*)HeapBlock(sizeof(PING_ECHO_BLOCK));
     if (!block)
         return NULL;
-    block->refs = 1;
     block->replySize = sizeof(ICMP_ECHO_REPLY) + dataSize + kReplyRoom;
     block->event = CreateEventW(NULL, TRUE, FALSE, NULL);
     block->data = (BYTE*)HeapBlock(dataSize);
     block->reply = (BYTE*)HeapBlock(block->replySize);
     if (!block->event || !block->data || !block->reply) {
-        ReleaseEchoBlock(block);
+        FreeEchoBlock(block);
         return NULL;
     }
     for (WORD i = 0; i < dataSize; i++)
         block->data[i] = (BYTE)('a' + i % 23);
     return block;
-}
-
-static VOID CALLBACK FreeAnsweredBlock(PVOID param, BOOLEAN)
-{
-    ReleaseEchoBlock((PING_ECHO_BLOCK*)param);
-}
-
-// The request is still pending: its answer frees the block. Should the wait
-// not be had, the block stays until the process ends.
-static void AbandonEchoBlock(PING_ECHO_BLOCK* block)
-{
-    InterlockedIncrement(&block->refs);
-    if (!RegisterWaitForSingleObject(&block->wait, block->event, FreeAnsweredBlock, block,
-                                     INFINITE, WT_EXECUTEONLYONCE))
-        InterlockedIncrement(&block->refs);
 }
 
 CPingTraceSession::CPingTraceSession(HWND owner, CTerminal* terminal, const wchar_t* host,
@@ -429,7 +450,7 @@ void CPingTraceSession::PrintHop(int hop, const ICMP_ECHO_REPLY* reply)
 }
 
 // Waits for the answer and the stop together; a request still pending at
-// the stop is left to free its block when its answer comes.
+// the stop leaves its block to the platform until its event fires.
 CPingTraceSession::EchoResult CPingTraceSession::Echo(PING_ECHO_BLOCK* block, WORD size,
                                                       IP_OPTION_INFORMATION* options,
                                                       DWORD* status)
@@ -447,7 +468,7 @@ CPingTraceSession::EchoResult CPingTraceSession::Echo(PING_ECHO_BLOCK* block, WO
     }
     HANDLE waits[2] = { block->event, m_hStopEvent };
     if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
-        AbandonEchoBlock(block);
+        block->pending = TRUE;
         return ECHO_STOPPED;
     }
     if (IcmpParseReplies(block->reply, block->replySize))

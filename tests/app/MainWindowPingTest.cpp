@@ -10,6 +10,7 @@
 #include "ui_test.h"
 #include "../tools/DlgTestSupport.h"
 #include "MainWindowProgram.h"
+#include "SshHostTools.h"
 #include "MainWindowTestSupport.h"
 #include "app/FileRoutines.h"
 #include "connections/PingTraceSession.h"
@@ -260,6 +261,79 @@ TEST_F(MainWindowPingTest, StartAndDisconnectOverAndOverNeverFails)
         ASSERT_TRUE(PumpUntil([&] { return !window.m_pPing; }, 3000)) << i;
         ASSERT_EQ(std::string::npos, Text().find("Fatal")) << i << Text();
     }
+}
+
+// Inside the path of tests/connections/ping_path.sh, with its target
+// silenced: a request that waits for a minute.
+class MainWindowPingPathTest : public MainWindowPingTest {
+protected:
+    void SetUp() override
+    {
+        char value[128] = "";
+        if (!GetEnvironmentVariableA("VEXARO_PATH_TARGET_NS", value, sizeof value))
+            GTEST_SKIP() << "runs inside the path of ping_path.sh";
+        m_target = value;
+        Silence("1");
+        MainWindowPingTest::SetUp();
+    }
+    void TearDown() override
+    {
+        if (m_target.empty())
+            return;
+        MainWindowPingTest::TearDown();
+        Silence("0");
+    }
+    void Silence(const char* on)
+    {
+        ASSERT_EQ(0, RunHostCommand("ip netns exec " + m_target +
+                                    " sysctl -qw net.ipv4.icmp_echo_ignore_all=" + on));
+    }
+    std::string m_target;
+};
+
+TEST_F(MainWindowPingPathTest, DisconnectUnderAPendingEchoGivesTheStatisticsAtOnce)
+{
+    StartTool(L"203.0.113.2", TRUE, L"60000");
+    ASSERT_TRUE(WaitForText("32 bytes of data.")) << Text();
+    PumpFor(500);
+    Command(ID_DISCONNECT);
+    ASSERT_TRUE(WaitForText("Session closed...", 2000)) << Text();
+    std::string text = Text();
+    EXPECT_NE(std::string::npos, text.find("> Packets (100% Packet Loss)")) << text;
+    EXPECT_NE(std::string::npos, text.find("  - Sent     = 1\n  - Received = 0")) << text;
+    EXPECT_EQ(std::string::npos, text.find("Round Trip")) << text;
+    EXPECT_EQ(std::string::npos, text.find("Fatal")) << text;
+    ExpectIdleForm();
+}
+
+// The program itself: its window closed while a Ping waits for a reply
+// that never comes.
+TEST_F(MainWindowPingPathTest, TheProgramEndsSoonAfterItsWindowClosesUnderAPendingEcho)
+{
+    window.Close();
+    CProgram program;
+    ASSERT_TRUE(program.Start());
+    HWND main = WaitForMainWindow();
+    ASSERT_TRUE(main);
+    PumpFor(1000);
+    PostMessageW(main, WM_COMMAND, ID_TOOLS_PING, 0);
+    HWND dialog = NULL;
+    ASSERT_TRUE(PumpUntil([&] {
+        dialog = FindWindowW(L"#32770", L"Ping / Trace Route");
+        return dialog && IsWindowVisible(dialog);
+    }, kPingMs));
+    PumpFor(500);
+    SetWindowTextW(GetDlgItem(dialog, IDC_PING_HOST), L"203.0.113.2");
+    SetWindowTextW(GetDlgItem(dialog, IDC_PING_TIMEOUT), L"60000");
+    PostMessageW(dialog, WM_COMMAND, ID_DIALOG_START, 0);
+    ASSERT_TRUE(PumpUntil([&] {
+        WCHAR title[64] = L"";
+        GetWindowTextW(main, title, 64);
+        return lstrcmpW(title, L"203.0.113.2 - Vexaro") == 0;
+    }, kPingMs));
+    PumpFor(1000);
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(program.HasEnded(5000));
 }
 
 } // namespace
