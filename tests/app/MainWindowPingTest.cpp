@@ -12,6 +12,8 @@
 #include "MainWindowProgram.h"
 #include "SshHostTools.h"
 #include "MainWindowTestSupport.h"
+#include "MenuItemClicker.h"
+#include "SshEventTestSupport.h"
 #include "app/FileRoutines.h"
 #include "connections/PingTraceSession.h"
 #include "platform/mfc/CommandBar.h"
@@ -24,44 +26,6 @@ namespace {
 
 const DWORD kPingMs = 10000;
 const int kToolsButton = 1;
-
-// Clicks the item of a menu once its pop-up shows, from a thread of its
-// own, while the window's thread tracks the menu.
-class CMenuItemClicker {
-public:
-    CMenuItemClicker(HMENU menu, UINT id) : m_menu(menu), m_position(-1), m_clicked(FALSE)
-    {
-        for (int i = 0; i < GetMenuItemCount(menu); i++) {
-            if (GetMenuItemID(menu, i) == id)
-                m_position = i;
-        }
-        m_thread = CreateThread(NULL, 0, Run, this, 0, NULL);
-    }
-    BOOL Finish()
-    {
-        WaitForSingleObject(m_thread, INFINITE);
-        CloseHandle(m_thread);
-        return m_clicked;
-    }
-
-private:
-    static DWORD WINAPI Run(LPVOID self)
-    {
-        CMenuItemClicker* c = static_cast<CMenuItemClicker*>(self);
-        RECT item;
-        for (int i = 0; i < 100 && !c->m_clicked; i++, Sleep(50)) {
-            HWND popup = FindWindowW(L"#32768", NULL);
-            if (popup && IsWindowVisible(popup) &&
-                GetMenuItemRect(NULL, c->m_menu, c->m_position, &item))
-                c->m_clicked = ClickAt(CenterOf(item));
-        }
-        return 0;
-    }
-    HMENU m_menu;
-    int m_position;
-    BOOL m_clicked;
-    HANDLE m_thread;
-};
 
 // Runs run() and, once the Ping dialog shows, drive(dialog) from inside its
 // modal loop; a dialog still open after drive() is cancelled, so that a
@@ -112,20 +76,7 @@ protected:
         ResetMainWindowRegistry();
     }
 
-    std::string Text()
-    {
-        CTerminal* t = window.m_pTerminal;
-        std::string text;
-        t->Lock();
-        for (int i = 0; i < t->m_lines.count; i++) {
-            const CTermLine* line = t->m_lines.data[i];
-            std::string row = line ? std::string(line->chars, line->length) : std::string();
-            row.erase(row.find_last_not_of(' ') + 1);
-            text += (i ? "\n" : "") + row;
-        }
-        t->Unlock();
-        return text;
-    }
+    std::string Text() { return TerminalText(window.m_pTerminal); }
     bool WaitForText(const std::string& part, DWORD ms = kPingMs)
     {
         return PumpUntil([&] { return Text().find(part) != std::string::npos; }, ms);
