@@ -2,6 +2,7 @@
 // the test on loopback: the new-host question answered on the message
 // box's bar, the password prompt, the shell, and what "known_hosts2" keeps.
 #include "platform/win32.h"
+#include <commctrl.h>
 #include <string>
 #include <vector>
 #include "gtest_wrap.h"
@@ -158,6 +159,47 @@ TEST_F(SshEventSshdTest, KnownHostLogsInAskingOnlyThePassword)
     ASSERT_TRUE(LogIn({ kPassword }, &seen)) << Shown();
     ASSERT_EQ(1u, seen.size());
     EXPECT_TRUE(seen[0].isPrompt);
+    LogOut();
+}
+
+HWND s_manager;
+
+// Inside the manager's modal loop: the first row deleted (Yes to the
+// question), then Save.
+VOID CALLBACK DeleteFirstKnownHost(HWND, UINT, UINT_PTR, DWORD)
+{
+    HWND dialog = FindWindowW(L"#32770", L"SSH Known Hosts");
+    if (!dialog || !IsWindowVisible(dialog) || s_manager)
+        return;
+    s_manager = dialog;
+    HWND list = GetDlgItem(dialog, IDC_KNOWN_HOSTS_LIST);
+    ListView_SetItemState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    CBoxWatcher question(L" Vexaro", IDYES);
+    SendMessageW(dialog, WM_COMMAND, ID_KNOWN_HOSTS_DELETE, 0);
+    question.Stop();
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+}
+
+// The key recorded at the first login is deleted in Tools > "SSH Known
+// Hosts"; the next login asks about the host as a new one.
+TEST_F(SshEventSshdTest, AKeyDeletedInTheKnownHostsManagerIsAskedAboutAgain)
+{
+    std::vector<SeenDialog> seen;
+    ASSERT_TRUE(LogIn({ kYes, kPassword }, &seen)) << Shown();
+    LogOut();
+    ASSERT_EQ(0u, KnownHosts2().find("127.0.0.1 ssh-"));
+
+    s_manager = NULL;
+    UINT_PTR timer = SetTimer(NULL, 0, 100, DeleteFirstKnownHost);
+    SendMessageW(window, WM_COMMAND, ID_TOOLS_SSH_KNOWN_HOSTS, 0);
+    KillTimer(NULL, timer);
+    ASSERT_TRUE(s_manager);
+    EXPECT_EQ(std::string::npos, KnownHosts2().find("127.0.0.1")) << KnownHosts2();
+
+    ASSERT_TRUE(LogIn({ kYes, kPassword }, &seen)) << Shown();
+    ASSERT_EQ(2u, seen.size());
+    EXPECT_TRUE(seen[0].hasYes);
+    EXPECT_NE(std::string::npos, seen[0].text.find("can't be established")) << seen[0].text;
     LogOut();
 }
 
