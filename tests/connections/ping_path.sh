@@ -17,6 +17,8 @@ cleanup() {
     rm -rf /etc/netns/$C
 }
 trap cleanup EXIT
+# A run ended by its time-out leaves no namespace behind either.
+trap 'exit 1' INT TERM HUP
 
 fail() { echo "ping_path.sh: $*" >&2; exit 1; }
 for n in $C $R1 $R2 $T; do
