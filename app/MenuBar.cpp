@@ -42,6 +42,20 @@ void DestroyMenuBars(HWND owner)
     }
 }
 
+BOOL CreateDialogMenuBar(HWND dialog, HINSTANCE resources, UINT menuId)
+{
+    DestroyMenuBars(dialog);
+    SHMENUBARINFO mbi = { sizeof mbi };
+    mbi.hwndParent = dialog;
+    mbi.dwFlags = SHCMBF_HMENU;
+    mbi.nToolBarId = menuId;
+    mbi.hInstRes = resources;
+    if (SHCreateMenuBar(&mbi))
+        return TRUE;
+    SHShowOutOfMemory(dialog, 0);
+    return FALSE;
+}
+
 static HMENU SubMenuOfButton(HWND bar, UINT id)
 {
     return (HMENU)SendMessageW(bar, SHCMBM_GETSUBMENU, 0, id);

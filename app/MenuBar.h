@@ -21,5 +21,9 @@ public:
 // Destroys every menu bar of the owner.
 void DestroyMenuBars(HWND owner);
 
+// A dialog's own bar from the menu resource, in place of any bar it had;
+// FALSE, with the shell's out-of-memory box shown, when it cannot be made.
+BOOL CreateDialogMenuBar(HWND dialog, HINSTANCE resources, UINT menuId);
+
 // The pop-up of a button, by command id when id is not 0, else by index.
 HMENU GetMenuBarSubMenu(HWND owner, int index, UINT id);

@@ -8,6 +8,7 @@
 #include "platform/mfc/CommandBar.h"
 #include "platform/shell/Shell.h"
 #include "resources/resource.h"
+#include "tools/DlgSSHKnownHosts.h"
 #include "terminal/SessionEvent.h"
 #include "terminal/Terminal.h"
 #include "tools/DlgAbout.h"
@@ -230,7 +231,11 @@ void CVexaroDlg::OnFullScreen()
 
 void CVexaroDlg::OnRecentSession(UINT) {}
 
-void CVexaroDlg::OnSshKnownHosts() {}
+void CVexaroDlg::OnSshKnownHosts()
+{
+    CDlgSSHKnownHosts dlg(this);
+    dlg.DoModal();
+}
 
 BOOL CVexaroDlg::OnInitDialog()
 {

@@ -21,6 +21,54 @@ BOOL IsText(const char* host, const char* name)
 
 }  // namespace
 
+CNetworkPathHolder::CNetworkPathHolder(CRITICAL_SECTION* lock, const volatile BOOL* stopped)
+    : m_lock(lock), m_stopped(stopped), m_path(NULL), m_bInUse(FALSE)
+{
+}
+
+BOOL CNetworkPathHolder::BringUp(HWND owner, const wchar_t* host, int firstScheme)
+{
+    CNetworkPath* path = new CNetworkPath(owner);
+    if (!path) {
+        SHShowOutOfMemory(owner, 0);
+        return FALSE;
+    }
+    EnterCriticalSection(m_lock);
+    BOOL attached = !*m_stopped;
+    if (attached) {
+        m_path = path;
+        m_bInUse = TRUE;
+    }
+    LeaveCriticalSection(m_lock);
+    if (!attached) {
+        delete path;
+        return FALSE;
+    }
+    BOOL up = path->Establish(host, firstScheme);
+    EnterCriticalSection(m_lock);
+    m_bInUse = FALSE;
+    BOOL released = m_path != path;
+    LeaveCriticalSection(m_lock);
+    if (released)
+        delete path;
+    return up && !released;
+}
+
+// While Establish runs, only the cancel happens here: the worker deletes
+// the path when it comes back.
+void CNetworkPathHolder::Release()
+{
+    EnterCriticalSection(m_lock);
+    CNetworkPath* path = m_path;
+    m_path = NULL;
+    BOOL inUse = m_bInUse;
+    if (path)
+        path->Cancel();
+    LeaveCriticalSection(m_lock);
+    if (!inUse)
+        delete path;
+}
+
 CNetworkPath::CNetworkPath(HWND owner)
     : m_hwndOwner(owner), m_hConnection(NULL), m_hCancelEvent(NULL), m_guidDestination(),
       m_bCancelled(FALSE)

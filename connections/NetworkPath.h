@@ -36,6 +36,31 @@ private:
     BOOL m_bCancelled;
 };
 
+// The network path of a session: brought up on its worker while another
+// thread may give it up at any time. Both go through the session's lock,
+// which also guards the session's stop mark, so that a path is never
+// attached after the stop and never deleted under a running Establish.
+class CNetworkPathHolder
+{
+public:
+    // The owner calls Release before its lock goes.
+    CNetworkPathHolder(CRITICAL_SECTION* lock, const volatile BOOL* stopped);
+    CNetworkPathHolder(const CNetworkPathHolder&) = delete;
+    CNetworkPathHolder& operator=(const CNetworkPathHolder&) = delete;
+
+    // Worker: a new path for the owner, established unless the session
+    // has stopped or stops meanwhile; FALSE when it is not up.
+    BOOL BringUp(HWND owner, const wchar_t* host, int firstScheme);
+    // Any thread: cancels a pending BringUp, releases a path that is up.
+    void Release();
+
+private:
+    CRITICAL_SECTION* m_lock;
+    const volatile BOOL* m_stopped;
+    CNetworkPath* m_path;
+    BOOL m_bInUse;              // the worker is inside Establish and deletes the path
+};
+
 // "localhost" or "127.0.0.1" in any ASCII case; no other loop-back form.
 BOOL IsLocalHost(const char* host);
 BOOL IsLocalHostW(const wchar_t* host);

@@ -64,16 +64,20 @@ struct PING_ECHO_BLOCK
     BYTE* data;
     BYTE* reply;
     DWORD replySize;
-    HANDLE wait;            // the wait that frees an abandoned block
-    volatile LONG refs;
+    BOOL pending;           // the run stopped while the request was out
+    PING_ECHO_BLOCK* next;  // in the list of abandoned blocks
 };
 
-static void ReleaseEchoBlock(PING_ECHO_BLOCK* block)
+// Blocks whose request was still pending at a stop; each is freed once its
+// event tells that the platform is done with it, the rest when the process
+// ends.
+static SRWLOCK g_abandonedLock = SRWLOCK_INIT;
+static PING_ECHO_BLOCK* g_abandoned = NULL;
+
+static void FreeEchoBlock(PING_ECHO_BLOCK* block)
 {
-    if (!block || InterlockedDecrement(&block->refs) != 0)
+    if (!block)
         return;
-    if (block->wait)
-        UnregisterWait(block->wait);
     if (block->event)
         CloseHandle(block->event);
     HeapFree(GetProcessHeap(), 0, block->data);
@@ -81,38 +85,55 @@ static void ReleaseEchoBlock(PING_ECHO_BLOCK* block)
     HeapFree(GetProcessHeap(), 0, block);
 }
 
+static void AbandonEchoBlock(PING_ECHO_BLOCK* block)
+{
+    AcquireSRWLockExclusive(&g_abandonedLock);
+    block->next = g_abandoned;
+    g_abandoned = block;
+    ReleaseSRWLockExclusive(&g_abandonedLock);
+}
+
+static void FreeAnsweredBlocks()
+{
+    AcquireSRWLockExclusive(&g_abandonedLock);
+    for (PING_ECHO_BLOCK** at = &g_abandoned; *at;) {
+        PING_ECHO_BLOCK* block = *at;
+        if (WaitForSingleObject(block->event, 0) == WAIT_OBJECT_0) {
+            *at = block->next;
+            FreeEchoBlock(block);
+        } else {
+            at = &block->next;
+        }
+    }
+    ReleaseSRWLockExclusive(&g_abandonedLock);
+}
+
+// What the platform may still write into is kept for later.
+static void ReleaseEchoBlock(PING_ECHO_BLOCK* block)
+{
+    if (block->pending)
+        AbandonEchoBlock(block);
+    else
+        FreeEchoBlock(block);
+}
+
 static PING_ECHO_BLOCK* NewEchoBlock(WORD dataSize)
 {
+    FreeAnsweredBlocks();
     PING_ECHO_BLOCK* block = (PING_ECHO_BLOCK*)HeapBlock(sizeof(PING_ECHO_BLOCK));
     if (!block)
         return NULL;
-    block->refs = 1;
     block->replySize = sizeof(ICMP_ECHO_REPLY) + dataSize + kReplyRoom;
     block->event = CreateEventW(NULL, TRUE, FALSE, NULL);
     block->data = (BYTE*)HeapBlock(dataSize);
     block->reply = (BYTE*)HeapBlock(block->replySize);
     if (!block->event || !block->data || !block->reply) {
-        ReleaseEchoBlock(block);
+        FreeEchoBlock(block);
         return NULL;
     }
     for (WORD i = 0; i < dataSize; i++)
         block->data[i] = (BYTE)('a' + i % 23);
     return block;
-}
-
-static VOID CALLBACK FreeAnsweredBlock(PVOID param, BOOLEAN)
-{
-    ReleaseEchoBlock((PING_ECHO_BLOCK*)param);
-}
-
-// The request is still pending: its answer frees the block. Should the wait
-// not be had, the block stays until the process ends.
-static void AbandonEchoBlock(PING_ECHO_BLOCK* block)
-{
-    InterlockedIncrement(&block->refs);
-    if (!RegisterWaitForSingleObject(&block->wait, block->event, FreeAnsweredBlock, block,
-                                     INFINITE, WT_EXECUTEONLYONCE))
-        InterlockedIncrement(&block->refs);
 }
 
 CPingTraceSession::CPingTraceSession(HWND owner, CTerminal* terminal, const wchar_t* host,
@@ -121,10 +142,10 @@ CPingTraceSession::CPingTraceSession(HWND owner, CTerminal* terminal, const wcha
     : m_hWorker(NULL), m_bWorkerEnded(TRUE), m_pszHostName(NULL), m_pszAddress(NULL),
       m_hIcmp(INVALID_HANDLE_VALUE), m_hStopEvent(CreateEventW(NULL, TRUE, FALSE, NULL)),
       m_bPingMode(pingMode), m_nPacketSize(packetSize), m_dwReplyTimeout(replyTimeout),
-      m_bAudioFeedback(audioFeedback), m_pNetworkPath(NULL), m_bUseNetworkPath(useNetworkPath),
+      m_bAudioFeedback(audioFeedback), m_bUseNetworkPath(useNetworkPath),
       m_pszModeText(pingMode ? L"PING" : L"Trace Route"), m_pszHost(CopyWide(host)),
-      m_address(), m_nStopped(0), m_nSent(0), m_nReceived(0), m_dwMinTime(0), m_dwMaxTime(0),
-      m_dwTimeSum(0), m_bPathInUse(FALSE), m_bWinsockStarted(FALSE)
+      m_address(), m_bStopped(FALSE), m_networkPath(&m_csPath, &m_bStopped), m_nSent(0),
+      m_nReceived(0), m_dwMinTime(0), m_dwMaxTime(0), m_dwTimeSum(0), m_bWinsockStarted(FALSE)
 {
     m_output.owner = owner;
     m_output.terminal = terminal;
@@ -167,7 +188,9 @@ CPingTraceSession::~CPingTraceSession()
 // would pull it from under the platform's call.
 void CPingTraceSession::Stop(BOOL markEnded)
 {
-    InterlockedExchange(&m_nStopped, 1);
+    EnterCriticalSection(&m_csPath);
+    m_bStopped = TRUE;
+    LeaveCriticalSection(&m_csPath);
     if (m_hStopEvent)
         SetEvent(m_hStopEvent);
     ReleaseConnection();
@@ -199,54 +222,15 @@ BOOL CPingTraceSession::BringUpNetworkPath()
     if (!m_bUseNetworkPath || IsLocalHostW(m_pszHost))
         return TRUE;
     SendEvent(SE_NETWORK_PATH, NETWORK_PATH_CHECKING);
-    CNetworkPath* path = new CNetworkPath(m_output.owner);
-    if (!path)
-        SHShowOutOfMemory(m_output.owner, 0);
-    BOOL up = path && AttachNetworkPath(path) && EstablishNetworkPath(path);
+    BOOL up = m_networkPath.BringUp(m_output.owner, m_pszHost, kPingScheme);
     if (!up)
         SendEvent(SE_NETWORK_PATH, NETWORK_PATH_NOT_AVAILABLE);
     return up;
 }
 
-BOOL CPingTraceSession::AttachNetworkPath(CNetworkPath* path)
-{
-    EnterCriticalSection(&m_csPath);
-    BOOL attached = !m_nStopped;
-    if (attached) {
-        m_pNetworkPath = path;
-        m_bPathInUse = TRUE;
-    }
-    LeaveCriticalSection(&m_csPath);
-    if (!attached)
-        delete path;
-    return attached;
-}
-
-// While Establish runs, a Stop only cancels: the worker deletes the path
-// when it comes back.
-BOOL CPingTraceSession::EstablishNetworkPath(CNetworkPath* path)
-{
-    BOOL up = path->Establish(m_pszHost, kPingScheme);
-    EnterCriticalSection(&m_csPath);
-    m_bPathInUse = FALSE;
-    BOOL released = m_pNetworkPath != path;
-    LeaveCriticalSection(&m_csPath);
-    if (released)
-        delete path;
-    return up && !released;
-}
-
 void CPingTraceSession::ReleaseConnection()
 {
-    EnterCriticalSection(&m_csPath);
-    CNetworkPath* path = m_pNetworkPath;
-    m_pNetworkPath = NULL;
-    BOOL inUse = m_bPathInUse;
-    if (path)
-        path->Cancel();
-    LeaveCriticalSection(&m_csPath);
-    if (!inUse)
-        delete path;
+    m_networkPath.Release();
 }
 
 // inet_addr answers INADDR_NONE for every name and 0 for "0": both are
@@ -466,7 +450,7 @@ void CPingTraceSession::PrintHop(int hop, const ICMP_ECHO_REPLY* reply)
 }
 
 // Waits for the answer and the stop together; a request still pending at
-// the stop is left to free its block when its answer comes.
+// the stop leaves its block to the platform until its event fires.
 CPingTraceSession::EchoResult CPingTraceSession::Echo(PING_ECHO_BLOCK* block, WORD size,
                                                       IP_OPTION_INFORMATION* options,
                                                       DWORD* status)
@@ -484,7 +468,7 @@ CPingTraceSession::EchoResult CPingTraceSession::Echo(PING_ECHO_BLOCK* block, WO
     }
     HANDLE waits[2] = { block->event, m_hStopEvent };
     if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
-        AbandonEchoBlock(block);
+        block->pending = TRUE;
         return ECHO_STOPPED;
     }
     if (IcmpParseReplies(block->reply, block->replySize))
@@ -503,7 +487,7 @@ BOOL CPingTraceSession::Pause(DWORD ms)
 
 BOOL CPingTraceSession::IsStopped() const
 {
-    return m_nStopped || m_bWorkerEnded;
+    return m_bStopped || m_bWorkerEnded;
 }
 
 void CPingTraceSession::CloseIcmp()

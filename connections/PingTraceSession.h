@@ -4,9 +4,8 @@
 #pragma once
 #include "platform/win32.h"
 #include <ipexport.h>
+#include "connections/NetworkPath.h"
 #include "connections/SessionOutput.h"
-
-class CNetworkPath;
 
 // The buffers of one echo request; they outlive the run when the platform
 // still holds them after a stop (see AbandonEchoBlock in the source).
@@ -44,7 +43,6 @@ public:
     WORD m_nPacketSize;
     DWORD m_dwReplyTimeout;
     BOOL m_bAudioFeedback;
-    CNetworkPath* m_pNetworkPath;
     BOOL m_bUseNetworkPath;
     const wchar_t* m_pszModeText;   // "PING" or "Trace Route"
     wchar_t* m_pszHost;             // as entered
@@ -58,8 +56,6 @@ private:
     };
 
     BOOL BringUpNetworkPath();
-    BOOL AttachNetworkPath(CNetworkPath* path);
-    BOOL EstablishNetworkPath(CNetworkPath* path);
     void ReleaseConnection();
     HANDLE ResolveHost();
     BOOL LookUpAddress();
@@ -82,10 +78,10 @@ private:
     void PostEvent(WPARAM code, LPARAM lParam);
 
     in_addr m_address;
-    volatile LONG m_nStopped;
+    CRITICAL_SECTION m_csPath;  // the stop mark and the network path
+    volatile BOOL m_bStopped;
+    CNetworkPathHolder m_networkPath;   // the session's network path
     int m_nSent, m_nReceived;
     DWORD m_dwMinTime, m_dwMaxTime, m_dwTimeSum;
-    CRITICAL_SECTION m_csPath;  // the network path between the worker and Stop
-    BOOL m_bPathInUse;          // the worker is inside Establish and deletes the path
     BOOL m_bWinsockStarted;
 };

@@ -32,11 +32,12 @@ CTelnetSession::CTelnetSession(HWND owner, CTerminal* terminal, const char* term
     : m_hwndOwner(owner), m_pszHost(CopyText(host)), m_szAddress(), m_nPort(port),
       m_pTerminal(terminal), m_bReaderEnded(TRUE), m_socket(INVALID_SOCKET),
       m_bInCommand(FALSE), m_nCommand(0), m_bUrgentMode(FALSE), m_hReaderThread(NULL),
-      m_pNetworkPath(NULL), m_bUseNetworkPath(useNetworkPath), m_peerBinary(), m_localBinary(),
+      m_bUseNetworkPath(useNetworkPath), m_peerBinary(), m_localBinary(),
       m_bTerminalTypeAnswered(FALSE), m_bWindowSizeAnswered(FALSE), m_bEchoRequested(FALSE),
       m_pszTerminalType(CopyText(terminalType)), m_nColumns(columns), m_nRows(rows),
       m_subnegotiation(), m_nSubnegotiationCount(0), m_autoLogin(autoLogin),
-      m_bDisconnected(FALSE), m_bPathInUse(FALSE), m_bWinsockStarted(FALSE)
+      m_bDisconnected(FALSE), m_networkPath(&m_csState, &m_bDisconnected),
+      m_bWinsockStarted(FALSE)
 {
     InitializeCriticalSection(&m_csState);
     InitializeCriticalSection(&m_csWire);
@@ -108,20 +109,9 @@ void CTelnetSession::FreeAutoLoginStrings()
     m_autoLogin.FreeTexts();
 }
 
-// The cancel happens under the state lock, so a reader that comes back
-// from Establish finds the path either still attached or already
-// cancelled; while Establish runs the reader, not this thread, deletes it.
 void CTelnetSession::ReleaseNetworkPath()
 {
-    EnterCriticalSection(&m_csState);
-    CNetworkPath* path = m_pNetworkPath;
-    m_pNetworkPath = NULL;
-    BOOL inUse = m_bPathInUse;
-    if (path)
-        path->Cancel();
-    LeaveCriticalSection(&m_csState);
-    if (!inUse)
-        delete path;
+    m_networkPath.Release();
 }
 
 // The mark keeps a reader that has not reached its connect from starting
@@ -180,41 +170,12 @@ BOOL CTelnetSession::BringUpNetworkPath()
     if (!m_bUseNetworkPath || IsLocalHost(m_pszHost))
         return TRUE;
     SendEvent(SE_NETWORK_PATH, NETWORK_PATH_CHECKING);
-    CNetworkPath* path = new CNetworkPath(m_hwndOwner);
-    if (!path)
-        SHShowOutOfMemory(m_hwndOwner, 0);
-    BOOL up = path && AttachNetworkPath(path) && EstablishNetworkPath(path);
+    wchar_t* host = MultiByteToWideAlloc(CP_ACP, m_pszHost);
+    BOOL up = host && m_networkPath.BringUp(m_hwndOwner, host, kTelnetScheme);
+    delete[] host;
     if (!up)
         SendEvent(SE_NETWORK_PATH, NETWORK_PATH_NOT_AVAILABLE);
     return up;
-}
-
-BOOL CTelnetSession::AttachNetworkPath(CNetworkPath* path)
-{
-    EnterCriticalSection(&m_csState);
-    BOOL attached = !m_bDisconnected;
-    if (attached) {
-        m_pNetworkPath = path;
-        m_bPathInUse = TRUE;
-    }
-    LeaveCriticalSection(&m_csState);
-    if (!attached)
-        delete path;
-    return attached;
-}
-
-BOOL CTelnetSession::EstablishNetworkPath(CNetworkPath* path)
-{
-    wchar_t* host = MultiByteToWideAlloc(CP_ACP, m_pszHost);
-    BOOL up = host && path->Establish(host, kTelnetScheme);
-    delete[] host;
-    EnterCriticalSection(&m_csState);
-    m_bPathInUse = FALSE;
-    BOOL released = m_pNetworkPath != path;
-    LeaveCriticalSection(&m_csState);
-    if (released)
-        delete path;
-    return up && !released;
 }
 
 BOOL CTelnetSession::Resolve(in_addr* address)

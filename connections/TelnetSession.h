@@ -5,9 +5,9 @@
 #pragma once
 #include "platform/win32.h"
 #include "connections/AutoLogin.h"
+#include "connections/NetworkPath.h"
 
 class CTerminal;
-class CNetworkPath;
 
 enum TelnetByte : BYTE
 {
@@ -90,8 +90,6 @@ private:
     // Reader steps; each reports its own failure.
     void StartReader();
     BOOL BringUpNetworkPath();
-    BOOL AttachNetworkPath(CNetworkPath* path);
-    BOOL EstablishNetworkPath(CNetworkPath* path);
     BOOL Resolve(in_addr* address);
     BOOL Connect(in_addr address);
     void ReceiveLoop();
@@ -125,7 +123,6 @@ private:
     int m_nCommand;
     BOOL m_bUrgentMode;
     HANDLE m_hReaderThread;
-    CNetworkPath* m_pNetworkPath;
     BOOL m_bUseNetworkPath;
     TELNET_BINARY_STATE m_peerBinary;
     TELNET_BINARY_STATE m_localBinary;
@@ -142,7 +139,7 @@ private:
     // briefly, never across a blocking call.
     CRITICAL_SECTION m_csState;
     BOOL m_bDisconnected;
-    BOOL m_bPathInUse;          // the reader is inside Establish and deletes the path
+    CNetworkPathHolder m_networkPath;
     // Every write, so that a command or a doubled 0xFF goes out whole, and
     // the negotiation state and window size that both threads change.
     CRITICAL_SECTION m_csWire;

@@ -40,9 +40,7 @@ INT_PTR CDlgMsgBox::ShowText(LPCWSTR text, UINT flags)
 BOOL CDlgMsgBox::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    DestroyMenuBars(m_hWnd);
-    if (!CreateAnswerBar()) {
-        SHShowOutOfMemory(m_hWnd, 0);
+    if (!CreateDialogMenuBar(m_hWnd, AfxGetResourceHandle(), MenuBarId())) {
         EndDialog(IDCANCEL);
         return TRUE;
     }
@@ -64,16 +62,6 @@ UINT CDlgMsgBox::MenuBarId() const
         return IDR_MSGBOX_RETRYCANCEL;
     }
     return IDR_MSGBOX_OK;
-}
-
-BOOL CDlgMsgBox::CreateAnswerBar()
-{
-    SHMENUBARINFO mbi = { sizeof mbi };
-    mbi.hwndParent = m_hWnd;
-    mbi.dwFlags = SHCMBF_HMENU;
-    mbi.nToolBarId = MenuBarId();
-    mbi.hInstRes = AfxGetResourceHandle();
-    return SHCreateMenuBar(&mbi);
 }
 
 // The text fills the client area below the band, with margins of one

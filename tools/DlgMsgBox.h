@@ -32,7 +32,6 @@ protected:
 
 private:
     UINT MenuBarId() const;
-    BOOL CreateAnswerBar();
     void LayOutText();
     CString BandTitle() const;
 };

@@ -77,14 +77,7 @@ CDlgPing::CDlgPing(CWnd* pParent)
 BOOL CDlgPing::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    DestroyMenuBars(m_hWnd);
-    SHMENUBARINFO mbi = { sizeof mbi };
-    mbi.hwndParent = m_hWnd;
-    mbi.dwFlags = SHCMBF_HMENU;
-    mbi.nToolBarId = IDR_PING_MENU;
-    mbi.hInstRes = AfxGetResourceHandle();
-    if (!SHCreateMenuBar(&mbi)) {
-        SHShowOutOfMemory(m_hWnd, 0);
+    if (!CreateDialogMenuBar(m_hWnd, AfxGetResourceHandle(), IDR_PING_MENU)) {
         EndDialog(IDCANCEL);
         return TRUE;
     }

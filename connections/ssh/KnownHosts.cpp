@@ -7,7 +7,6 @@
 #include "connections/ssh/SshText.h"
 #include "terminal/AnsiBuffer.h"
 
-static const DWORD kMaxFileSize = 16 * 1024 * 1024;
 static const int kLineLimit = 8192;
 
 struct Ssh1Entry
@@ -25,27 +24,38 @@ struct Ssh2Entry
 
 typedef KnownHostResult (*LineCheck)(const char* line, const void* entry);
 
-// A missing or unreadable file counts as empty. Lines are cut as a reader
-// of kLineLimit bytes would cut them, with their line end when it was read.
+int NextKnownHostsLine(const char* data, DWORD size, DWORD* at, char* line, int limit)
+{
+    int n = 0;
+    BOOL ended = FALSE;
+    while (*at + n < size && n < limit) {
+        char c = data[*at + n++];
+        if (c == '\n' || c == '\r') {
+            ended = TRUE;
+            break;
+        }
+    }
+    memcpy(line, data + *at, n);
+    line[n] = 0;
+    *at += n;
+    // What does not fit is no line of its own.
+    while (!ended && *at < size && data[*at] != '\n' && data[*at] != '\r')
+        (*at)++;
+    return n;
+}
+
+// A missing or unreadable file counts as empty.
 static KnownHostResult ScanLines(const WCHAR* path, LineCheck check, const void* entry)
 {
     char* data = NULL;
     DWORD size = 0;
-    if (!ReadWholeFile(path, kMaxFileSize, &data, &size))
+    if (!ReadWholeFile(path, KNOWN_HOSTS_FILE_LIMIT, &data, &size))
         return KNOWN_HOST_NONE;
     char line[kLineLimit + 1];
     KnownHostResult result = KNOWN_HOST_NONE;
     DWORD at = 0;
     while (result == KNOWN_HOST_NONE && at < size) {
-        int n = 0;
-        while (at + n < size && n < kLineLimit) {
-            char c = data[at + n++];
-            if (c == '\n' || c == '\r')
-                break;
-        }
-        memcpy(line, data + at, n);
-        line[n] = 0;
-        at += n;
+        NextKnownHostsLine(data, size, &at, line, kLineLimit);
         result = check(line, entry);
     }
     delete[] data;

@@ -12,6 +12,13 @@ enum KnownHostResult
     KNOWN_HOST_CHANGED = 3,
 };
 
+const DWORD KNOWN_HOSTS_FILE_LIMIT = 16 * 1024 * 1024;
+
+// Cuts the next line of a known-hosts file's bytes at *at into line (limit
+// bytes and a NUL), with its line end when that was reached; the rest of a
+// longer line is passed over up to its end. Returns the bytes kept.
+int NextKnownHostsLine(const char* data, DWORD size, DWORD* at, char* line, int limit);
+
 // A protocol 1 host key: its RSA numbers, unsigned big-endian.
 struct Ssh1HostKey
 {

@@ -49,30 +49,58 @@ void SshFreeText(char* text)
     free(text);
 }
 
-int SshNumberEqualsDecimal(const unsigned char* bytes, int length, const char* decimal,
-                           int decimalLength)
+// Digits only, all of them, none too many; NULL otherwise or out of memory.
+static BIGNUM* ParseDecimal(const char* decimal, int decimalLength)
 {
     if (decimalLength < 1 || decimalLength > 4096)
-        return -1;
+        return NULL;
     for (int i = 0; i < decimalLength; i++) {
         if (decimal[i] < '0' || decimal[i] > '9')
-            return -1;
+            return NULL;
     }
     char* text = (char*)malloc(decimalLength + 1);
     if (!text)
-        return -1;
+        return NULL;
     memcpy(text, decimal, decimalLength);
     text[decimalLength] = 0;
-    BIGNUM* recorded = NULL;
-    int parsed = BN_dec2bn(&recorded, text);
+    BIGNUM* number = NULL;
+    int parsed = BN_dec2bn(&number, text);
     free(text);
+    if (parsed != decimalLength) {
+        BN_free(number);
+        return NULL;
+    }
+    return number;
+}
+
+int SshNumberEqualsDecimal(const unsigned char* bytes, int length, const char* decimal,
+                           int decimalLength)
+{
+    BIGNUM* recorded = ParseDecimal(decimal, decimalLength);
     BIGNUM* number = BN_bin2bn(bytes, length, NULL);
     int result = -1;
-    if (parsed == decimalLength && number)
+    if (recorded && number)
         result = BN_cmp(recorded, number) == 0;
     BN_free(recorded);
     BN_free(number);
     return result;
+}
+
+int SshDecimalToNumber(const char* decimal, int decimalLength, unsigned char** bytes,
+                       int* length)
+{
+    *bytes = NULL;
+    *length = 0;
+    BIGNUM* number = ParseDecimal(decimal, decimalLength);
+    if (!number)
+        return 0;
+    int n = BN_num_bytes(number);
+    *bytes = (unsigned char*)malloc(n + 1);
+    if (*bytes) {
+        *length = BN_bn2bin(number, *bytes);
+    }
+    BN_free(number);
+    return *bytes ? 1 : -1;
 }
 
 void SshWipe(void* data, size_t length)

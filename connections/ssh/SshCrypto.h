@@ -20,5 +20,11 @@ void SshFreeText(char* text);
 int SshNumberEqualsDecimal(const unsigned char* bytes, int length, const char* decimal,
                            int decimalLength);
 
+// Decimal text (length bytes, digits only) as an unsigned big-endian
+// number without leading zeros, in *bytes freed with SshFreeText: 1; 0 when
+// it is no decimal number; -1 when out of memory.
+int SshDecimalToNumber(const char* decimal, int decimalLength, unsigned char** bytes,
+                       int* length);
+
 // Overwrites memory that held a secret; the compiler cannot drop it.
 void SshWipe(void* data, size_t length);

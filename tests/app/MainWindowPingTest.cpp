@@ -10,7 +10,10 @@
 #include "ui_test.h"
 #include "../tools/DlgTestSupport.h"
 #include "MainWindowProgram.h"
+#include "SshHostTools.h"
 #include "MainWindowTestSupport.h"
+#include "MenuItemClicker.h"
+#include "SshEventTestSupport.h"
 #include "app/FileRoutines.h"
 #include "connections/PingTraceSession.h"
 #include "platform/mfc/CommandBar.h"
@@ -23,44 +26,6 @@ namespace {
 
 const DWORD kPingMs = 10000;
 const int kToolsButton = 1;
-
-// Clicks the item of a menu once its pop-up shows, from a thread of its
-// own, while the window's thread tracks the menu.
-class CMenuItemClicker {
-public:
-    CMenuItemClicker(HMENU menu, UINT id) : m_menu(menu), m_position(-1), m_clicked(FALSE)
-    {
-        for (int i = 0; i < GetMenuItemCount(menu); i++) {
-            if (GetMenuItemID(menu, i) == id)
-                m_position = i;
-        }
-        m_thread = CreateThread(NULL, 0, Run, this, 0, NULL);
-    }
-    BOOL Finish()
-    {
-        WaitForSingleObject(m_thread, INFINITE);
-        CloseHandle(m_thread);
-        return m_clicked;
-    }
-
-private:
-    static DWORD WINAPI Run(LPVOID self)
-    {
-        CMenuItemClicker* c = static_cast<CMenuItemClicker*>(self);
-        RECT item;
-        for (int i = 0; i < 100 && !c->m_clicked; i++, Sleep(50)) {
-            HWND popup = FindWindowW(L"#32768", NULL);
-            if (popup && IsWindowVisible(popup) &&
-                GetMenuItemRect(NULL, c->m_menu, c->m_position, &item))
-                c->m_clicked = ClickAt(CenterOf(item));
-        }
-        return 0;
-    }
-    HMENU m_menu;
-    int m_position;
-    BOOL m_clicked;
-    HANDLE m_thread;
-};
 
 // Runs run() and, once the Ping dialog shows, drive(dialog) from inside its
 // modal loop; a dialog still open after drive() is cancelled, so that a
@@ -111,20 +76,7 @@ protected:
         ResetMainWindowRegistry();
     }
 
-    std::string Text()
-    {
-        CTerminal* t = window.m_pTerminal;
-        std::string text;
-        t->Lock();
-        for (int i = 0; i < t->m_lines.count; i++) {
-            const CTermLine* line = t->m_lines.data[i];
-            std::string row = line ? std::string(line->chars, line->length) : std::string();
-            row.erase(row.find_last_not_of(' ') + 1);
-            text += (i ? "\n" : "") + row;
-        }
-        t->Unlock();
-        return text;
-    }
+    std::string Text() { return TerminalText(window.m_pTerminal); }
     bool WaitForText(const std::string& part, DWORD ms = kPingMs)
     {
         return PumpUntil([&] { return Text().find(part) != std::string::npos; }, ms);
@@ -260,6 +212,79 @@ TEST_F(MainWindowPingTest, StartAndDisconnectOverAndOverNeverFails)
         ASSERT_TRUE(PumpUntil([&] { return !window.m_pPing; }, 3000)) << i;
         ASSERT_EQ(std::string::npos, Text().find("Fatal")) << i << Text();
     }
+}
+
+// Inside the path of tests/connections/ping_path.sh, with its target
+// silenced: a request that waits for a minute.
+class MainWindowPingPathTest : public MainWindowPingTest {
+protected:
+    void SetUp() override
+    {
+        char value[128] = "";
+        if (!GetEnvironmentVariableA("VEXARO_PATH_TARGET_NS", value, sizeof value))
+            GTEST_SKIP() << "runs inside the path of ping_path.sh";
+        m_target = value;
+        Silence("1");
+        MainWindowPingTest::SetUp();
+    }
+    void TearDown() override
+    {
+        if (m_target.empty())
+            return;
+        MainWindowPingTest::TearDown();
+        Silence("0");
+    }
+    void Silence(const char* on)
+    {
+        ASSERT_EQ(0, RunHostCommand("ip netns exec " + m_target +
+                                    " sysctl -qw net.ipv4.icmp_echo_ignore_all=" + on));
+    }
+    std::string m_target;
+};
+
+TEST_F(MainWindowPingPathTest, DisconnectUnderAPendingEchoGivesTheStatisticsAtOnce)
+{
+    StartTool(L"203.0.113.2", TRUE, L"60000");
+    ASSERT_TRUE(WaitForText("32 bytes of data.")) << Text();
+    PumpFor(500);
+    Command(ID_DISCONNECT);
+    ASSERT_TRUE(WaitForText("Session closed...", 2000)) << Text();
+    std::string text = Text();
+    EXPECT_NE(std::string::npos, text.find("> Packets (100% Packet Loss)")) << text;
+    EXPECT_NE(std::string::npos, text.find("  - Sent     = 1\n  - Received = 0")) << text;
+    EXPECT_EQ(std::string::npos, text.find("Round Trip")) << text;
+    EXPECT_EQ(std::string::npos, text.find("Fatal")) << text;
+    ExpectIdleForm();
+}
+
+// The program itself: its window closed while a Ping waits for a reply
+// that never comes.
+TEST_F(MainWindowPingPathTest, TheProgramEndsSoonAfterItsWindowClosesUnderAPendingEcho)
+{
+    window.Close();
+    CProgram program;
+    ASSERT_TRUE(program.Start());
+    HWND main = WaitForMainWindow();
+    ASSERT_TRUE(main);
+    PumpFor(1000);
+    PostMessageW(main, WM_COMMAND, ID_TOOLS_PING, 0);
+    HWND dialog = NULL;
+    ASSERT_TRUE(PumpUntil([&] {
+        dialog = FindWindowW(L"#32770", L"Ping / Trace Route");
+        return dialog && IsWindowVisible(dialog);
+    }, kPingMs));
+    PumpFor(500);
+    SetWindowTextW(GetDlgItem(dialog, IDC_PING_HOST), L"203.0.113.2");
+    SetWindowTextW(GetDlgItem(dialog, IDC_PING_TIMEOUT), L"60000");
+    PostMessageW(dialog, WM_COMMAND, ID_DIALOG_START, 0);
+    ASSERT_TRUE(PumpUntil([&] {
+        WCHAR title[64] = L"";
+        GetWindowTextW(main, title, 64);
+        return lstrcmpW(title, L"203.0.113.2 - Vexaro") == 0;
+    }, kPingMs));
+    PumpFor(1000);
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(program.HasEnded(5000));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "gtest_wrap.h"
 #include "ui_test.h"
 #include "MainWindowTestSupport.h"
+#include "MenuItemClicker.h"
 #include "app/VexaroApp.h"
 #include "platform/mfc/CommandBar.h"
 #include "platform/shell/Power.h"
@@ -80,7 +81,7 @@ TEST_F(MainWindowTest, CoversTheWorkAreaAboveTheIdleMenuBar)
 }
 
 // The commands with nothing behind them yet are greyed; Exit, the six
-// options, Configure, Ping and the Telnet and SSH sessions work.
+// options, Configure, Ping, the known hosts and the Telnet and SSH sessions work.
 TEST_F(MainWindowTest, TheIdleMenuOffersExitTheOptionsAndTheNetworkSessions)
 {
     ASSERT_TRUE(window.Open());
@@ -91,7 +92,7 @@ TEST_F(MainWindowTest, TheIdleMenuOffersExitTheOptionsAndTheNetworkSessions)
         {ID_SESSION_ADDRESS_BOOK, FALSE}, {ID_SESSION_SSH, TRUE},
         {ID_SESSION_TELNET, TRUE},        {ID_SESSION_DIRECT_COM, FALSE},
         {ID_SESSION_MODEM, FALSE},        {ID_TOOLS_PING, TRUE},
-        {ID_TOOLS_SSH_KNOWN_HOSTS, FALSE}, {ID_TOOLS_EXIT, TRUE},
+        {ID_TOOLS_SSH_KNOWN_HOSTS, TRUE}, {ID_TOOLS_EXIT, TRUE},
         {ID_OPTIONS_CLEAR_HISTORY, FALSE}, {ID_OPTIONS_CONFIGURE, TRUE},
         {ID_OPTIONS_FULL_SCREEN, TRUE},   {ID_OPTIONS_MINIMIZE_ON_CLOSE, TRUE},
     };
@@ -183,45 +184,6 @@ TEST_F(MainWindowTest, AnOptionItemTogglesItsMarkAndBitAndIsWrittenAtOnce)
         EXPECT_EQ(0u, stored) << item.id;
     }
 }
-
-// Clicks an item of a pop-up menu once it is on the screen, from a thread
-// of its own: the window's thread is then inside the menu's loop.
-class CMenuItemClicker {
-public:
-    CMenuItemClicker(HMENU menu, UINT id) : m_menu(menu), m_position(-1), m_clicked(FALSE)
-    {
-        for (int i = 0; i < GetMenuItemCount(menu); i++) {
-            if (GetMenuItemID(menu, i) == id)
-                m_position = i;
-        }
-        m_thread = CreateThread(NULL, 0, Run, this, 0, NULL);
-    }
-
-    BOOL Finish()
-    {
-        WaitForSingleObject(m_thread, INFINITE);
-        CloseHandle(m_thread);
-        return m_clicked;
-    }
-
-private:
-    static DWORD WINAPI Run(LPVOID self)
-    {
-        CMenuItemClicker* c = static_cast<CMenuItemClicker*>(self);
-        RECT item;
-        for (int i = 0; i < 100 && !c->m_clicked; i++, Sleep(50)) {
-            HWND popup = FindWindowW(L"#32768", NULL);
-            if (popup && IsWindowVisible(popup) && GetMenuItemRect(NULL, c->m_menu, c->m_position, &item))
-                c->m_clicked = ClickAt(CenterOf(item));
-        }
-        return 0;
-    }
-
-    HMENU m_menu;
-    int m_position;
-    BOOL m_clicked;
-    HANDLE m_thread;
-};
 
 TEST_F(MainWindowTest, PointerChoosesAnOptionFromTheIdleMenuBar)
 {

@@ -2,6 +2,8 @@
 // the test on loopback: the new-host question answered on the message
 // box's bar, the password prompt, the shell, and what "known_hosts2" keeps.
 #include "platform/win32.h"
+#include <algorithm>
+#include <commctrl.h>
 #include <string>
 #include <vector>
 #include "gtest_wrap.h"
@@ -66,20 +68,21 @@ protected:
         return text;
     }
 
-    void StartLogin()
+    void StartLogin(const Ssh2Prefs* prefs = NULL)
     {
         delete[] window.m_pszHost;
         window.m_pszHost = NewText("127.0.0.1");
         window.m_nPort = (WORD)s_sshd.port;
         window.m_pszUserId = NewText(kSshPeerUser);
-        window.StartSshSession(SSH_PROTO_SSH2, NULL, NULL, NULL, NULL, NULL);
+        window.StartSshSession(SSH_PROTO_SSH2, NULL, prefs, NULL, NULL, NULL);
     }
 
     // Logs in, answering the dialogs as given; true when the shell is up.
-    bool LogIn(std::vector<DialogAnswer> answers, std::vector<SeenDialog>* seen)
+    bool LogIn(std::vector<DialogAnswer> answers, std::vector<SeenDialog>* seen,
+               const Ssh2Prefs* prefs = NULL)
     {
         CDialogAnswerer answerer(IsProgramDialog, answers);
-        StartLogin();
+        StartLogin(prefs);
         bool up = WaitShown("SSH2 session started.") &&
                   PumpUntil([&] { return window.m_pfnSendRaw == &CVexaroDlg::SendSsh; },
                             kLoginMs);
@@ -152,6 +155,72 @@ TEST_F(SshEventSshdTest, KnownHostLogsInAskingOnlyThePassword)
     ASSERT_TRUE(LogIn({ kPassword }, &seen)) << Shown();
     ASSERT_EQ(1u, seen.size());
     EXPECT_TRUE(seen[0].isPrompt);
+    LogOut();
+}
+
+HWND s_manager;
+std::vector<std::string> s_managerTypes;
+
+// Inside the manager's modal loop: the types of its rows are kept, the row
+// of the RSA key deleted (Yes to the question), then Save.
+VOID CALLBACK DeleteRsaKnownHost(HWND, UINT, UINT_PTR, DWORD)
+{
+    HWND dialog = FindWindowW(L"#32770", L"SSH Known Hosts");
+    if (!dialog || !IsWindowVisible(dialog) || s_manager)
+        return;
+    s_manager = dialog;
+    HWND list = GetDlgItem(dialog, IDC_KNOWN_HOSTS_LIST);
+    int rsa = -1;
+    for (int i = 0; i < ListView_GetItemCount(list); i++) {
+        WCHAR type[64] = L"";
+        ListView_GetItemText(list, i, 1, type, ARRAYSIZE(type));
+        char narrow[64];
+        WideCharToMultiByte(CP_ACP, 0, type, -1, narrow, sizeof narrow, NULL, NULL);
+        s_managerTypes.push_back(narrow);
+        if (s_managerTypes.back().find("RSA / ") == 0)
+            rsa = i;
+    }
+    ListView_SetItemState(list, rsa, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    CBoxWatcher question(L" Vexaro", IDYES);
+    SendMessageW(dialog, WM_COMMAND, ID_KNOWN_HOSTS_DELETE, 0);
+    question.Stop();
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+}
+
+// Logins with the RSA and then the DSA host key first record both; the RSA
+// key deleted in Tools > "SSH Known Hosts" is asked about again at the
+// next login, and the DSA key stays.
+TEST_F(SshEventSshdTest, AKeyDeletedInTheKnownHostsManagerIsAskedAboutAgain)
+{
+    std::vector<SeenDialog> seen;
+    ASSERT_TRUE(LogIn({ kYes, kPassword }, &seen)) << Shown();
+    LogOut();
+    ASSERT_EQ(0u, KnownHosts2().find("127.0.0.1 ssh-rsa ")) << KnownHosts2();
+    Ssh2Prefs dsaFirst;
+    DefaultSsh2Prefs(&dsaFirst);
+    std::swap(dsaFirst.hostKey[0], dsaFirst.hostKey[1]);
+    ASSERT_TRUE(LogIn({ kYes, kPassword }, &seen, &dsaFirst)) << Shown();
+    EXPECT_TRUE(seen[0].hasYes);
+    LogOut();
+    ASSERT_NE(std::string::npos, KnownHosts2().find("\n127.0.0.1 ssh-dss ")) << KnownHosts2();
+
+    s_manager = NULL;
+    s_managerTypes.clear();
+    UINT_PTR timer = SetTimer(NULL, 0, 100, DeleteRsaKnownHost);
+    SendMessageW(window, WM_COMMAND, ID_TOOLS_SSH_KNOWN_HOSTS, 0);
+    KillTimer(NULL, timer);
+    ASSERT_TRUE(s_manager);
+    ASSERT_EQ(2u, s_managerTypes.size());
+    std::sort(s_managerTypes.begin(), s_managerTypes.end());
+    EXPECT_EQ(0u, s_managerTypes[0].find("DSA / ")) << s_managerTypes[0];
+    EXPECT_EQ(0u, s_managerTypes[1].find("RSA / ")) << s_managerTypes[1];
+    EXPECT_EQ(std::string::npos, KnownHosts2().find("ssh-rsa")) << KnownHosts2();
+    EXPECT_EQ(0u, KnownHosts2().find("127.0.0.1 ssh-dss ")) << KnownHosts2();
+
+    ASSERT_TRUE(LogIn({ kYes, kPassword }, &seen)) << Shown();
+    ASSERT_EQ(2u, seen.size());
+    EXPECT_TRUE(seen[0].hasYes);
+    EXPECT_NE(std::string::npos, seen[0].text.find("can't be established")) << seen[0].text;
     LogOut();
 }
 

@@ -258,4 +258,191 @@ TEST_F(PingTest, HostsWithoutAnAddressEndWithTheInvalidAddressText)
     }
 }
 
+// A path made by ping_path.sh: routers 192.0.2.1 and 198.51.100.2, the
+// target 203.0.113.2, which a test silences with icmp_echo_ignore_all.
+class PingPathTest : public PingTest {
+protected:
+    void SetUp() override
+    {
+        char value[512] = "";
+        if (!GetEnvironmentVariableA("VEXARO_PATH_TARGET_NS", value, sizeof value))
+            GTEST_SKIP() << "runs inside the path of ping_path.sh";
+        m_target = value;
+        GetEnvironmentVariableA("VEXARO_PATH_LONG_NAME", value, sizeof value);
+        m_longName = value;
+        PingTest::SetUp();
+    }
+    void TearDown() override
+    {
+        if (m_target.empty())
+            return;
+        PingTest::TearDown();
+        Silence(false);
+    }
+    void Silence(bool silent)
+    {
+        ASSERT_EQ(0, RunHostCommand("ip netns exec " + m_target +
+                                    " sysctl -qw net.ipv4.icmp_echo_ignore_all=" +
+                                    (silent ? "1" : "0")));
+    }
+    void Restart()
+    {
+        PingTest::TearDown();
+        PingTest::SetUp();
+    }
+    std::string m_target, m_longName;
+};
+
+const char kTarget[] = "203.0.113.2";
+
+// The addresses of Debian's traceroute, one per hop, run on the same path.
+std::vector<std::string> TraceRouteRecord()
+{
+    std::string out;
+    RunHostCommand("traceroute -I -n -q 1 203.0.113.2", &out);
+    std::vector<std::string> hops;
+    size_t at = out.find('\n');
+    while (at != std::string::npos && at + 1 < out.size()) {
+        size_t end = out.find('\n', at + 1);
+        std::string line = out.substr(at + 1, end == std::string::npos ? end : end - at - 1);
+        char address[64] = "";
+        if (sscanf(line.c_str(), "%*d %63s", address) == 1)
+            hops.push_back(address);
+        at = end;
+    }
+    return hops;
+}
+
+// The address of each hop line: the one in parentheses, else the last word.
+std::vector<std::string> HopAddresses(const std::string& fed)
+{
+    std::vector<std::string> hops;
+    for (size_t at = fed.find("RTT= "); at != std::string::npos; at = fed.find("RTT= ", at + 1)) {
+        std::string line = fed.substr(at, fed.find("\r\n", at) - at);
+        size_t open = line.rfind('(');
+        hops.push_back(open != std::string::npos
+                           ? line.substr(open + 1, line.size() - open - 2)
+                           : line.substr(line.rfind(' ') + 1));
+    }
+    return hops;
+}
+
+TEST_F(PingPathTest, TraceRouteNamesEveryHopInTheOrderTracerouteFinds)
+{
+    std::vector<std::string> record = TraceRouteRecord();
+    ASSERT_EQ((std::vector<std::string>{ "192.0.2.1", "198.51.100.2", kTarget }), record);
+    Start(L"203.0.113.2", FALSE);
+    ASSERT_TRUE(WaitClosed(15000));
+    std::string fed = Fed();
+    EXPECT_EQ(record, HopAddresses(fed)) << fed;
+    EXPECT_EQ("TRACE ROUTE to 203.0.113.2.\r\n\r\n"
+              "\x1b[7m     1 \x1b[0m RTT= # ms, r1.path.test (192.0.2.1)\r\n"
+              "\x1b[7m     2 \x1b[0m RTT= # ms, r2.path.test (198.51.100.2)\r\n"
+              "\x1b[7m     3 \x1b[0m RTT= # ms, " + m_longName + " (203.0.113.2)\r\n"
+              "\r\n\r\nTRACE ROUTE completed!\r\n",
+              TimesAsForm(fed));
+}
+
+TEST_F(PingPathTest, TraceRouteToTheSilentTargetGivesUpAfter128Hops)
+{
+    Silence(true);
+    Start(L"203.0.113.2", FALSE, 32, 100);
+    ASSERT_TRUE(WaitClosed(60000));
+    std::string expected = "TRACE ROUTE to 203.0.113.2.\r\n\r\n"
+                           "\x1b[7m     1 \x1b[0m RTT= # ms, r1.path.test (192.0.2.1)\r\n"
+                           "\x1b[7m     2 \x1b[0m RTT= # ms, r2.path.test (198.51.100.2)\r\n";
+    for (int hop = 3; hop <= 128; hop++) {
+        char line[64];
+        snprintf(line, sizeof line, "\x1b[7m %5d \x1b[0m Request timed out.\r\n", hop);
+        expected += line;
+    }
+    expected += "\r\n\r\nFailed to reach the host in 128 hops.\r\nTRACE ROUTE aborted.";
+    EXPECT_EQ(expected, TimesAsForm(Fed()));
+}
+
+// Every request times out; the statistics show the loss and no times.
+TEST_F(PingPathTest, PingToTheSilentTargetTimesOutOnceAPerTimeOut)
+{
+    Silence(true);
+    Start(L"203.0.113.2", TRUE, 32, 500);
+    ASSERT_TRUE(WaitFed("SEQ= 3,  Request timed out.\r\n", 5000)) << Fed();
+    session->Stop(FALSE);
+    ASSERT_TRUE(WaitClosed(2000));
+    std::string fed = Fed();
+    int lines = Occurrences(fed, "Request timed out.");
+    int sent = -1;
+    size_t at = fed.find("  - Sent     = ");
+    ASSERT_NE(std::string::npos, at) << fed;
+    sent = atoi(fed.c_str() + at + 15);
+    std::string expected = "PING 203.0.113.2\r\n32 bytes of data.\r\n\r\n";
+    for (int i = 1; i <= lines; i++)
+        expected += "SEQ= " + std::to_string(i) + ",  Request timed out.\r\n";
+    EXPECT_EQ(expected + Statistics(sent, 0), fed);
+    // The request the stop found waiting counts as sent and lost.
+    EXPECT_LE(sent - lines, 1);
+}
+
+// A time-out of 0 comes back at once; the next request still waits for
+// the rest of 100 ms.
+TEST_F(PingPathTest, ATimeOutOfZeroSendsAtMostTenRequestsASecond)
+{
+    Silence(true);
+    Start(L"203.0.113.2", TRUE, 32, 0);
+    PumpFor(3000);
+    session->Stop(FALSE);
+    ASSERT_TRUE(WaitClosed(2000));
+    std::string fed = Fed();
+    int lines = Occurrences(fed, "Request timed out.");
+    EXPECT_LE(lines, 31) << fed;
+    EXPECT_GE(lines, 10) << fed;
+    size_t at = fed.find("  - Sent     = ");
+    ASSERT_NE(std::string::npos, at) << fed;
+    int sent = atoi(fed.c_str() + at + 15);
+    EXPECT_LE(sent - lines, 1);
+    EXPECT_GE(sent, lines);
+    EXPECT_EQ(std::string::npos, fed.find("Fatal")) << fed;
+}
+
+// A stop under a request that waits for a minute ends the run at once and
+// prints the statistics; the platform still holds the buffers of that
+// request, and runs straight after it work the same.
+TEST_F(PingPathTest, StopDuringAPendingEchoEndsAtOnceEveryTime)
+{
+    Silence(true);
+    for (int i = 0; i < 30; i++) {
+        Restart();
+        Start(L"203.0.113.2", TRUE, 32, 60000);
+        ASSERT_TRUE(WaitFed("32 bytes of data.", 5000)) << i;
+        PumpFor(i % 3 * 100);
+        DWORD stopped = GetTickCount();
+        session->Stop(FALSE);
+        ASSERT_TRUE(WaitClosed(2000)) << i;
+        delete session;
+        session = nullptr;
+        EXPECT_LT(GetTickCount() - stopped, 2000u) << i;
+        std::string fed = Fed();
+        EXPECT_EQ("PING 203.0.113.2\r\n32 bytes of data.\r\n\r\n" + Statistics(1, 0), fed) << i;
+    }
+    Silence(false);
+    Restart();
+    Start(L"203.0.113.2", TRUE);
+    EXPECT_TRUE(WaitFed("SEQ= 1,  TIME= ", 5000)) << Fed();
+}
+
+// A name of 255 bytes and its reverse lookup are printed whole.
+TEST_F(PingPathTest, LongNamesArePrintedWhole)
+{
+    WCHAR wide[300];
+    MultiByteToWideChar(CP_ACP, 0, m_longName.c_str(), -1, wide, 300);
+    ASSERT_EQ(255u, m_longName.size());
+    Start(wide, TRUE);
+    ASSERT_TRUE(WaitFed("SEQ= 1,", 5000)) << Fed();
+    session->Stop(FALSE);
+    ASSERT_TRUE(WaitClosed(2000));
+    std::string fed = Fed();
+    EXPECT_EQ(0u, fed.find("PING " + m_longName + " (203.0.113.2)\r\n32 bytes of data.\r\n\r\n"
+                           "32 bytes from " + m_longName + " (203.0.113.2):\r\n"))
+        << fed;
+}
+
 }  // namespace
