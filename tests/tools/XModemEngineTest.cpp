@@ -9,6 +9,7 @@
 #include "hex_text.h"
 #include "DlgTestSupport.h"
 #include "app/VexaroDlg.h"
+#include "resources/resource.h"
 #include "tools/DlgFileTransferStatus.h"
 
 namespace {
@@ -365,7 +366,8 @@ TEST(XModemCount, GroupsThousands)
 }
 
 // The worker holds its locks and never waits for the dialog's thread: a
-// whole block fed while this thread sleeps is answered at once.
+// whole block fed while the dialog's thread sleeps is answered at once,
+// though the dialog's texts change with it.
 TEST(XModemWorker, AnswersABlockWhileTheDialogThreadDoesNotPump)
 {
     CVexaroDlg parent;
@@ -375,6 +377,7 @@ TEST(XModemWorker, AnswersABlockWhileTheDialogThreadDoesNotPump)
     HANDLE h = CreateFileW(file.path(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
     CDlgFileTransferStatus* dlg = new CDlgFileTransferStatus(&parent);
     dlg->InitTransfer(FALSE, FALSE, h, L"");
+    ASSERT_TRUE(dlg->Create(IDD_TRANSFER_STATUS));
     struct Feeder {
         CDlgFileTransferStatus* dlg;
         std::string bytes;
@@ -396,6 +399,7 @@ TEST(XModemWorker, AnswersABlockWhileTheDialogThreadDoesNotPump)
     EXPECT_EQ(ToHex(std::string(1, ACK)), ToHex(sent));
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 1000));
     CloseHandle(thread);
+    dlg->DestroyWindow();
     delete dlg;
 }
 
