@@ -59,8 +59,8 @@ std::string ScreenText(CTerminal* t)
     return rows;
 }
 
-CBoxWatcher::CBoxWatcher(LPCWSTR caption, UINT answer)
-    : m_caption(caption), m_answer(answer), m_hStop(CreateEventW(NULL, TRUE, FALSE, NULL)),
+CBoxWatcher::CBoxWatcher(LPCWSTR caption, UINT answer, std::function<void(HWND)> seen)
+    : m_caption(caption), m_answer(answer), m_seen(seen), m_hStop(CreateEventW(NULL, TRUE, FALSE, NULL)),
       m_hThread(NULL)
 {
     m_text[0] = 0;
@@ -94,6 +94,8 @@ DWORD WINAPI CBoxWatcher::Watch(LPVOID self)
         if (!box || !IsWindowVisible(box))
             continue;
         GetDlgItemTextW(box, 0xFFFF, w->m_text, ARRAYSIZE(w->m_text));
+        if (w->m_seen)
+            w->m_seen(box);
         PostMessageW(box, WM_COMMAND, MAKEWPARAM(w->m_answer, BN_CLICKED), 0);
         break;
     }

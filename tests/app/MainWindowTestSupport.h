@@ -3,6 +3,7 @@
 // modeless for the test.
 #pragma once
 #include "platform/win32.h"
+#include <functional>
 #include <string>
 #include "app/VexaroDlg.h"
 
@@ -25,7 +26,9 @@ std::string ScreenText(CTerminal* t);
 // text and presses the button.
 class CBoxWatcher {
 public:
-    explicit CBoxWatcher(LPCWSTR caption, UINT answer = IDOK);
+    // seen(box) runs on the watcher's thread before the answer.
+    explicit CBoxWatcher(LPCWSTR caption, UINT answer = IDOK,
+                         std::function<void(HWND)> seen = nullptr);
     ~CBoxWatcher();
     // Stops looking; the text of the box seen, empty when none came.
     CString Stop();
@@ -34,6 +37,7 @@ private:
     static DWORD WINAPI Watch(LPVOID self);
     LPCWSTR m_caption;
     UINT m_answer;
+    std::function<void(HWND)> m_seen;
     HANDLE m_hStop;
     HANDLE m_hThread;
     WCHAR m_text[1024];

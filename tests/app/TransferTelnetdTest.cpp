@@ -13,6 +13,7 @@
 #include "gtest_wrap.h"
 #include "file_bytes.h"
 #include "ui_test.h"
+#include "MainWindowProgram.h"
 #include "MainWindowTestSupport.h"
 #include "TelnetPeer.h"
 #include "TransferTestSupport.h"
@@ -124,9 +125,10 @@ protected:
 
     std::string PeerPath(const char* name) { return folder + "\\" + name; }
 
-    CString RunEvent(WPARAM code, LPARAM argument, DWORD ms = 200000)
+    CString RunEvent(WPARAM code, LPARAM argument, DWORD ms = 200000,
+                     std::function<void(HWND)> boxSeen = nullptr)
     {
-        return RunSessionEvent(window, code, argument, ms);
+        return RunSessionEvent(window, code, argument, ms, boxSeen);
     }
 
     // The shell's prompt comes again after the transfer's CR (an upload's
@@ -144,7 +146,8 @@ protected:
 
     // during(dialog) runs on a thread of its own once the transfer shows.
     CString Download(const std::string& command, const CString& target,
-                     std::function<void(HWND)> during = nullptr, bool promptAfter = true)
+                     std::function<void(HWND)> during = nullptr, bool promptAfter = true,
+                     std::function<void(HWND)> boxSeen = nullptr)
     {
         Type(command);
         PumpFor(300);
@@ -156,7 +159,7 @@ protected:
                 if (during)
                     during(dlg);
             });
-            text = RunEvent(SE_XMODEM_DOWNLOAD, 0);
+            text = RunEvent(SE_XMODEM_DOWNLOAD, 0, 200000, boxSeen);
         }
         EXPECT_TRUE(answer.Wait());
         EXPECT_EQ(0u, answer.proposed.find("XDN ")) << answer.proposed;
@@ -337,7 +340,10 @@ TEST_F(TransferTelnetdTest, LocalEchoComesBackAfterATransfer)
     Cd();
     ASSERT_TRUE(WriteFileBytes(Wide(PeerPath("src.bin")), TestBytes(300, 8)));
     CString box = Download("stty raw -echo; sx -X -b -q src.bin; stty sane",
-                           Wide(PeerPath("dst.bin")));
+                           Wide(PeerPath("dst.bin")), nullptr, true, [](HWND) {
+                               Sleep(300);
+                               EXPECT_TRUE(TakeScreenshot(VEXARO_OUTCOME_SCREENSHOT));
+                           });
     EXPECT_EQ("File downloading was\nsuccessfully done!", Utf8(box));
     EXPECT_FALSE(window.m_pTerminal->m_pTransfer);
     window.m_pfnSend(&window, "#xyz", 4);
@@ -354,6 +360,7 @@ TEST_F(TransferTelnetdTest, CancelOnTheBarAbortsAndTheSenderStops)
         "stty raw -echo; sx -X -k -b -q src.bin; echo \"rc=$?\" > rc.txt; stty sane",
         Wide(PeerPath("dst.bin")), [&](HWND dlg) {
             EXPECT_TRUE(WaitForBytes(2048));
+            EXPECT_TRUE(TakeScreenshot(VEXARO_TRANSFER_SCREENSHOT));
             EXPECT_TRUE(TapBarButton(dlg, 32805));
         });
     EXPECT_EQ("Aborted by user!", Utf8(box));

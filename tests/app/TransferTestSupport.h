@@ -13,9 +13,9 @@
 // Posts the event as the command-line panel does and pumps until its
 // handler has returned, the outcome box answered meanwhile; its text.
 inline CString RunSessionEvent(CTestMainWindow& window, WPARAM code, LPARAM argument,
-                               DWORD ms)
+                               DWORD ms, std::function<void(HWND)> boxSeen = nullptr)
 {
-    CBoxWatcher box(L" Vexaro");
+    CBoxWatcher box(L" Vexaro", IDOK, boxSeen);
     PostMessageW(window.m_hWnd, WM_SESSION_EVENT, code, argument);
     bool handled = false;
     PumpDispatching([&] { return handled; }, ms, [&](MSG& msg) {

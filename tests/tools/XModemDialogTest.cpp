@@ -6,32 +6,16 @@
 #include "gtest_wrap.h"
 #include "DlgTestSupport.h"
 #include "file_bytes.h"
+#include "RecordedSends.h"
 #include "app/VexaroDlg.h"
 #include "resources/resource.h"
 #include "tools/DlgFileTransferStatus.h"
 
 namespace {
 
-std::string g_sent;
-struct SentLock
-{
-    CRITICAL_SECTION cs;
-    SentLock() { InitializeCriticalSection(&cs); }
-} g_lock;
-
-void RecordSend(CVexaroDlg*, const char* bytes, int length)
-{
-    EnterCriticalSection(&g_lock.cs);
-    g_sent.append(bytes, length);
-    LeaveCriticalSection(&g_lock.cs);
-}
-
 std::string Sent()
 {
-    EnterCriticalSection(&g_lock.cs);
-    std::string sent = g_sent;
-    LeaveCriticalSection(&g_lock.cs);
-    return sent;
+    return CRecordedSends::Sent();
 }
 
 // Feeds the bytes one by one on a thread of its own, as a session's
@@ -70,10 +54,8 @@ class XModemDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        parent.m_pfnSend = RecordSend;
-        EnterCriticalSection(&g_lock.cs);
-        g_sent.clear();
-        LeaveCriticalSection(&g_lock.cs);
+        parent.m_pfnSend = CRecordedSends::Record;
+        CRecordedSends::Sent(true);
     }
     CVexaroDlg parent;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 #include "gtest_wrap.h"
 #include "file_bytes.h"
+#include "RecordedSends.h"
 #include "hex_text.h"
 #include "DlgTestSupport.h"
 #include "app/VexaroDlg.h"
@@ -14,27 +15,9 @@
 
 namespace {
 
-std::string g_sent;
-struct SentLock
-{
-    CRITICAL_SECTION cs;
-    SentLock() { InitializeCriticalSection(&cs); }
-} g_lock;
-
-void RecordSend(CVexaroDlg*, const char* bytes, int length)
-{
-    EnterCriticalSection(&g_lock.cs);
-    g_sent.append(bytes, length);
-    LeaveCriticalSection(&g_lock.cs);
-}
-
 std::string TakeSent()
 {
-    EnterCriticalSection(&g_lock.cs);
-    std::string sent;
-    sent.swap(g_sent);
-    LeaveCriticalSection(&g_lock.cs);
-    return sent;
+    return CRecordedSends::Sent(true);
 }
 
 const char SOH = 1, STX = 2, EOT = 4, ACK = 6, NAK = 0x15, CAN = 0x18;
@@ -123,7 +106,7 @@ class XModemEngine : public ::testing::TestWithParam<EngineCase> {
 protected:
     void SetUp() override
     {
-        parent.m_pfnSend = RecordSend;
+        parent.m_pfnSend = CRecordedSends::Record;
         TakeSent();
     }
 
@@ -371,7 +354,7 @@ TEST(XModemCount, GroupsThousands)
 TEST(XModemWorker, AnswersABlockWhileTheDialogThreadDoesNotPump)
 {
     CVexaroDlg parent;
-    parent.m_pfnSend = RecordSend;
+    parent.m_pfnSend = CRecordedSends::Record;
     TakeSent();
     ScratchFile file("");
     HANDLE h = CreateFileW(file.path(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
