@@ -111,7 +111,10 @@ protected:
         ASSERT_TRUE(window.Open());
         window.OpenSessionFile(path);
         std::string text;
-        ASSERT_TRUE(peer.ReadPeerFile("login-record.txt", &text));
+        // A loaded machine may take a while to start the first Wine prefix's
+        // sockets and telnetd's shell.
+        ASSERT_TRUE(peer.ReadPeerFile("login-record.txt", &text, "", 60000))
+            << ScreenText(window.m_pTerminal);
         ASSERT_TRUE(Shows("\n$")) << ScreenText(window.m_pTerminal);
         PumpFor(500);
     }

@@ -108,7 +108,8 @@ TEST_F(XModemDialogTest, EndsFromTheWorkerAtTheSecondEot)
         {
             CWorker worker(&dlg, block);
         }
-        PumpFor(300);
+        // The worker's refreshes are spaced; the timer's comes each second.
+        PumpFor(1200);
         EXPECT_EQ("Bytes Received  (XModem/CRC Mode)", Text(d, IDC_TRANSFER_COUNT_LABEL));
         EXPECT_EQ(" 128 Bytes ", Text(d, IDC_TRANSFER_COUNT));
         CWorker end(&dlg, "\x04\x04");
