@@ -71,18 +71,23 @@ CTelnetSession::~CTelnetSession()
     DeleteCriticalSection(&m_csState);
 }
 
+// The doubled block goes out in as few writes as fit the buffer: a write
+// per 0xFF would leave small segments waiting for the peer's delayed ACK.
 void CTelnetSession::Send(const char* bytes, int length)
 {
+    char doubled[2048];
     EnterCriticalSection(&m_csWire);
-    int start = 0;
+    int n = 0;
     for (int i = 0; i < length; i++) {
-        if ((BYTE)bytes[i] != TELNET_IAC)
-            continue;
-        SendRaw(bytes + start, i + 1 - start);
-        SendRaw(bytes + i, 1);
-        start = i + 1;
+        doubled[n++] = bytes[i];
+        if ((BYTE)bytes[i] == TELNET_IAC)
+            doubled[n++] = bytes[i];
+        if (n >= (int)sizeof doubled - 1) {
+            SendRaw(doubled, n);
+            n = 0;
+        }
     }
-    SendRaw(bytes + start, length - start);
+    SendRaw(doubled, n);
     LeaveCriticalSection(&m_csWire);
 }
 

@@ -17,6 +17,7 @@ const int kCancelBytes = 5;
 const BYTE kIdleProbeSeconds = 5;
 const BYTE kFallBackSeconds = 20;
 const BYTE kGiveUpSeconds = 100;
+const DWORD kStatusPostMs = 200;
 
 struct Crc16Table
 {
@@ -76,7 +77,8 @@ CDlgFileTransferStatus::CDlgFileTransferStatus(CVexaroDlg* parent)
       m_nIdleSeconds(0), m_pfnInputByte(&CDlgFileTransferStatus::ReceiverInputByte),
       m_pfnBuildPacket(&CDlgFileTransferStatus::BuildPacketCRC),
       m_pfnReceivePacket(&CDlgFileTransferStatus::ReceivePacketCRC), m_nOrientation(1),
-      m_nResult(0), m_bChecksumMode(FALSE), m_bCanSeen(FALSE), m_nStatusPosted(0)
+      m_nResult(0), m_bChecksumMode(FALSE), m_bCanSeen(FALSE), m_nStatusPosted(0),
+      m_dwStatusPostedAt(GetTickCount() - kStatusPostMs)
 {
     InitializeCriticalSection(&m_csEngine);
 }
@@ -504,10 +506,17 @@ void CDlgFileTransferStatus::SetCountLabel(LPCWSTR label)
     PostStatus();
 }
 
+// At most one refresh waits, and the worker asks for one a few times a
+// second only: a repaint per block would halve the transfer's speed, and
+// the timer shows the rest.
 void CDlgFileTransferStatus::PostStatus()
 {
-    if (m_hWnd && !InterlockedExchange(&m_nStatusPosted, 1))
-        ::PostMessageW(m_hWnd, WM_TRANSFER_STATUS, 0, 0);
+    DWORD now = GetTickCount();
+    if (!m_hWnd || now - m_dwStatusPostedAt < kStatusPostMs ||
+        InterlockedExchange(&m_nStatusPosted, 1))
+        return;
+    m_dwStatusPostedAt = now;
+    ::PostMessageW(m_hWnd, WM_TRANSFER_STATUS, 0, 0);
 }
 
 LRESULT CDlgFileTransferStatus::OnTransferStatus(WPARAM, LPARAM)

@@ -130,5 +130,6 @@ private:
     BOOL m_bChecksumMode;       // the receiver fell back: every block has a one-byte sum
     BOOL m_bCanSeen;            // sender: the last byte from the receiver was CAN
     LONG m_nStatusPosted;
+    DWORD m_dwStatusPostedAt;   // when the worker last asked for a refresh
     CString m_strModeText;      // edit 1050 while the count is 0
 };

@@ -69,7 +69,7 @@ void ResetMainWindowRegistry()
     DeleteRegistryValue(HKEY_LOCAL_MACHINE, kPowerKey, L"ExtPowerOff");
 }
 
-CBoxWatcher::CBoxWatcher(LPCWSTR caption, UINT answer, std::function<void()> seen)
+CBoxWatcher::CBoxWatcher(LPCWSTR caption, UINT answer, std::function<void(HWND)> seen)
     : m_caption(caption), m_answer(answer), m_seen(seen), m_hStop(CreateEventW(NULL, TRUE, FALSE, NULL)),
       m_hThread(NULL)
 {
@@ -105,7 +105,7 @@ DWORD WINAPI CBoxWatcher::Watch(LPVOID self)
             continue;
         GetDlgItemTextW(box, 0xFFFF, w->m_text, ARRAYSIZE(w->m_text));
         if (w->m_seen)
-            w->m_seen();
+            w->m_seen(box);
         PostMessageW(box, WM_COMMAND, MAKEWPARAM(w->m_answer, BN_CLICKED), 0);
         break;
     }

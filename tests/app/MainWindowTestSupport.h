@@ -25,11 +25,11 @@ void ResetMainWindowRegistry();
 CString WriteLoginSessionFile(LPCWSTR path, WORD port, BYTE keyMap = 0);
 
 // Waits on its own thread for a message box with the caption, keeps its
-// text and presses the button; seen runs on that thread just before.
+// text and presses the button; seen(box) runs on that thread just before.
 class CBoxWatcher {
 public:
     explicit CBoxWatcher(LPCWSTR caption, UINT answer = IDOK,
-                         std::function<void()> seen = nullptr);
+                         std::function<void(HWND)> seen = nullptr);
     ~CBoxWatcher();
     // Stops looking; the text of the box seen, empty when none came.
     CString Stop();
@@ -38,7 +38,7 @@ private:
     static DWORD WINAPI Watch(LPVOID self);
     LPCWSTR m_caption;
     UINT m_answer;
-    std::function<void()> m_seen;
+    std::function<void(HWND)> m_seen;
     HANDLE m_hStop;
     HANDLE m_hThread;
     WCHAR m_text[1024];

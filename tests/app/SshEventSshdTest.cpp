@@ -14,6 +14,8 @@
 #include "SshHostTools.h"
 #include "SshPeerKeyRoot.h"
 #include "SshPeerServers.h"
+#include "TransferTestSupport.h"
+#include "file_bytes.h"
 #include "connections/ssh/SshConnection.h"
 #include "platform/shell/Shell.h"
 #include "resources/resource.h"
@@ -364,6 +366,53 @@ TEST_F(SshEventSshdTest, SessionFileGivenToTheProgramLogsIn)
     PumpFor(500);
     DeleteFileW(path);
     RunHostCommand(std::string("rm -f ") + marker);
+}
+
+// XModem over the SSH channel: the engine answers from inside the data
+// callback. sx and rx run in the test user's shell on files of a folder
+// that user may write.
+TEST_F(SshEventSshdTest, XModemDownloadAndUploadOverTheChannel)
+{
+    std::vector<SeenDialog> seen;
+    ASSERT_TRUE(LogIn({ kYes, kPassword }, &seen)) << Shown();
+    std::string dir = m_root + "/xfer";
+    ASSERT_EQ(0, RunHostCommand("mkdir -m 0777 " + ShellQuote(dir)));
+    CString folder = Wide("Z:" + dir);
+    folder.Replace(L"/", L"\\");
+    std::string data = TestBytes(33000, 21);
+    ASSERT_TRUE(WriteHostFile(dir + "/src.bin", data, 0644));
+    std::string cd = "cd " + ShellQuote(dir) + "\r";
+    window.m_pfnSend(&window, cd.c_str(), (int)cd.size());
+    const char download[] = "stty raw -echo; sx -X -k -b -q src.bin; stty sane\r";
+    window.m_pfnSend(&window, download, lstrlenA(download));
+    PumpFor(500);
+    {
+        CFileDialogAnswer answer(L"XModem Download", folder + L"\\down.bin");
+        EXPECT_EQ("File downloading was\nsuccessfully done!",
+                  Utf8(RunSessionEvent(window, SE_XMODEM_DOWNLOAD, 0, 120000)));
+        EXPECT_TRUE(answer.Wait());
+    }
+    std::string got;
+    EXPECT_TRUE(ReadFileBytes(folder + L"\\down.bin", &got));
+    EXPECT_TRUE(got == Padded(data)) << got.size();
+
+    // rx flushes the tty it finds on its standard error: python3-xmodem
+    // receives instead.
+    const char upload[] = "stty raw -echo; /usr/bin/python3 " XMODEM_PEER_SCRIPT
+                          " recv up.bin; stty sane\r";
+    {
+        CFileDialogAnswer answer(L"XModem-1K Upload", folder + L"\\src.bin");
+        CWhileTransfer later(
+            [&](HWND) { window.m_pfnSend(&window, upload, lstrlenA(upload)); });
+        EXPECT_EQ("File uploading was\nsuccessfully done!",
+                  Utf8(RunSessionEvent(window, SE_XMODEM_UPLOAD, 1, 120000)));
+        EXPECT_TRUE(answer.Wait());
+    }
+    EXPECT_TRUE(PumpUntil(
+        [&] { return ReadFileBytes(folder + L"\\up.bin", &got) && got == Padded(data); },
+        10000))
+        << got.size();
+    LogOut();
 }
 
 } // namespace

@@ -407,7 +407,7 @@ TEST_F(TerminalViewTest, ScrollModeShowsItsHintOnceAndPagesThroughTheScrollBack)
     CString hint;
     {
         CBoxWatcher box(L" Vexaro", IDOK,
-                        [] { TakeScreenshot(Shot("scroll-hint").c_str()); });
+                        [](HWND) { TakeScreenshot(Shot("scroll-hint").c_str()); });
         Xdo("mousemove %P click 1", {ScrollButton()});
         Pump(3000);
         hint = box.Stop();

@@ -5,55 +5,26 @@
 // prompt afterwards and the remembered folders are checked.
 #include "platform/win32.h"
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
+#include <commdlg.h>
+#include <shlobj.h>
 #include "gtest_wrap.h"
 #include "file_bytes.h"
 #include "ui_test.h"
+#include "MainWindowProgram.h"
 #include "MainWindowTestSupport.h"
 #include "TelnetPeer.h"
+#include "TransferTestSupport.h"
 #include "sessions/SessionFile.h"
 #include "terminal/SessionEvent.h"
 #include "terminal/Terminal.h"
+#include "tools/DlgFileTransferStatus.h"
 
 namespace {
 
 const char kPeerScript[] = XMODEM_PEER_SCRIPT;
-
-std::string Utf8Of(LPCWSTR text)
-{
-    char buffer[2048];
-    WideCharToMultiByte(CP_UTF8, 0, text ? text : L"", -1, buffer, sizeof buffer, NULL, NULL);
-    return buffer;
-}
-
-CString Wide(const std::string& text)
-{
-    WCHAR buffer[MAX_PATH];
-    MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, buffer, MAX_PATH);
-    return buffer;
-}
-
-// Random bytes that surely hold the ones XModem, Telnet and the tty treat
-// apart.
-std::string TestBytes(size_t n, unsigned seed)
-{
-    std::string s;
-    for (size_t i = 0; i < n; i++) {
-        seed = seed * 1103515245u + 12345u;
-        s += (char)(seed >> 16);
-    }
-    const char special[] = { (char)0xFF, 0x11, 0x13, 0x18, 0x1A, 0x0D, 0x00 };
-    for (size_t i = 0; i < sizeof special && i < n; i++)
-        s[(i * 7919) % n] = special[i];
-    return s;
-}
-
-std::string Padded(std::string data, size_t unit = 128)
-{
-    data.resize((data.size() + unit - 1) / unit * unit, 0x1A);
-    return data;
-}
 
 void WriteSessionFile(LPCWSTR path, WORD port, BOOL localEcho, BOOL capture)
 {
@@ -96,62 +67,6 @@ void WriteFolderValue(LPCWSTR name, DWORD type, const void* data, DWORD size)
     RegSetValueExW(key, name, 0, type, (const BYTE*)data, size);
     RegCloseKey(key);
 }
-
-// Answers the file dialog of that title from another thread, as a user
-// would: the name typed into the name box, then OK. What the dialog
-// proposed is kept.
-class CFileDialogAnswer {
-public:
-    CFileDialogAnswer(LPCWSTR title, const CString& path, bool cancel = false)
-        : m_title(title), m_path(path), m_cancel(cancel)
-    {
-        m_hThread = CreateThread(NULL, 0, Run, this, 0, NULL);
-    }
-    ~CFileDialogAnswer() { Wait(); }
-    // TRUE when the dialog came and was answered.
-    bool Wait()
-    {
-        if (m_hThread) {
-            WaitForSingleObject(m_hThread, 30000);
-            CloseHandle(m_hThread);
-            m_hThread = NULL;
-        }
-        return m_answered;
-    }
-    std::string proposed, folderShown;
-
-private:
-    static DWORD WINAPI Run(LPVOID p)
-    {
-        CFileDialogAnswer* a = (CFileDialogAnswer*)p;
-        for (int i = 0; i < 400 && !a->m_answered; i++) {
-            Sleep(50);
-            HWND dlg = FindWindowW(L"#32770", a->m_title);
-            if (!dlg || !IsWindowVisible(dlg))
-                continue;
-            Sleep(300);
-            HWND name = GetDlgItem(dlg, 0x47c);   // the name box
-            if (!name)
-                name = GetDlgItem(dlg, 0x480);
-            WCHAR text[MAX_PATH] = L"";
-            SendMessageW(name, WM_GETTEXT, MAX_PATH, (LPARAM)text);
-            a->proposed = Utf8Of(text);
-            if (a->m_cancel) {
-                PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
-            } else {
-                SendMessageW(name, WM_SETTEXT, 0, (LPARAM)(LPCWSTR)a->m_path);
-                PostMessageW(dlg, WM_COMMAND, IDOK, 0);
-            }
-            a->m_answered = true;
-        }
-        return 0;
-    }
-    LPCWSTR m_title;
-    CString m_path;
-    bool m_cancel;
-    bool m_answered = false;
-    HANDLE m_hThread;
-};
 
 class TransferTelnetdTest : public ::testing::Test {
 protected:
@@ -196,7 +111,10 @@ protected:
         ASSERT_TRUE(window.Open());
         window.OpenSessionFile(path);
         std::string text;
-        ASSERT_TRUE(peer.ReadPeerFile("login-record.txt", &text));
+        // A loaded machine may take a while to start the first Wine prefix's
+        // sockets and telnetd's shell.
+        ASSERT_TRUE(peer.ReadPeerFile("login-record.txt", &text, "", 60000))
+            << ScreenText(window.m_pTerminal);
         ASSERT_TRUE(Shows("\n$")) << ScreenText(window.m_pTerminal);
         PumpFor(500);
     }
@@ -210,22 +128,10 @@ protected:
 
     std::string PeerPath(const char* name) { return folder + "\\" + name; }
 
-    // Posts the event as the command-line panel does and pumps until its
-    // handler has returned, the outcome box answered meanwhile.
-    CString RunEvent(WPARAM code, LPARAM argument, DWORD ms = 400000)
+    CString RunEvent(WPARAM code, LPARAM argument, DWORD ms = 200000,
+                     std::function<void(HWND)> boxSeen = nullptr)
     {
-        CBoxWatcher box(L" Vexaro");
-        PostMessageW(window.m_hWnd, WM_SESSION_EVENT, code, argument);
-        bool handled = false;
-        PumpDispatching([&] { return handled; }, ms, [&](MSG& msg) {
-            bool mine = msg.hwnd == window.m_hWnd && msg.message == WM_SESSION_EVENT &&
-                        msg.wParam == code;
-            Pump(msg);
-            handled = handled || mine;
-        });
-        EXPECT_TRUE(handled);
-        PumpFor(200);
-        return box.Stop();
+        return RunSessionEvent(window, code, argument, ms, boxSeen);
     }
 
     // The shell's prompt comes again after the transfer's CR (an upload's
@@ -241,48 +147,80 @@ protected:
             << ScreenText(window.m_pTerminal);
     }
 
-    CString Download(const std::string& command, const char* name)
+    // during(dialog) runs on a thread of its own once the transfer shows.
+    CString Download(const std::string& command, const CString& target,
+                     std::function<void(HWND)> during = nullptr, bool promptAfter = true,
+                     std::function<void(HWND)> boxSeen = nullptr)
     {
         Type(command);
         PumpFor(300);
-        CFileDialogAnswer answer(L"XModem Download", Wide(PeerPath(name)));
+        CFileDialogAnswer answer(L"XModem Download", target);
         std::string before = ScreenText(window.m_pTerminal);
-        CString text = RunEvent(SE_XMODEM_DOWNLOAD, 0);
+        CString text;
+        {
+            CWhileTransfer later([&](HWND dlg) {
+                if (during)
+                    during(dlg);
+            });
+            text = RunEvent(SE_XMODEM_DOWNLOAD, 0, 200000, boxSeen);
+        }
         EXPECT_TRUE(answer.Wait());
         EXPECT_EQ(0u, answer.proposed.find("XDN ")) << answer.proposed;
-        ExpectPromptAfter(before);
+        if (promptAfter)
+            ExpectPromptAfter(before);
         return text;
     }
 
     // The command goes once the transfer dialog shows, so that its first
-    // request already finds the engine.
-    CString Upload(const std::string& command, const char* name, LPARAM use1K)
+    // request already finds the engine; during(dialog) runs after it.
+    CString Upload(const std::string& command, const char* name, LPARAM use1K,
+                   std::function<void(HWND)> during = nullptr)
     {
         CFileDialogAnswer answer(use1K ? L"XModem-1K Upload" : L"XModem Upload",
                                  Wide(PeerPath(name)));
-        struct Later {
-            TransferTelnetdTest* test;
-            std::string command;
-            static DWORD WINAPI Run(LPVOID p)
-            {
-                Later* l = (Later*)p;
-                for (int i = 0; i < 400; i++) {
-                    HWND dlg = FindWindowW(L"#32770", L"Vexaro");
-                    if (dlg && IsWindowVisible(dlg))
-                        break;
-                    Sleep(50);
-                }
-                l->test->Type(l->command);
-                return 0;
-            }
-        } later = { this, command };
-        HANDLE thread = CreateThread(NULL, 0, Later::Run, &later, 0, NULL);
         std::string before = ScreenText(window.m_pTerminal);
-        CString text = RunEvent(SE_XMODEM_UPLOAD, use1K);
-        WaitForSingleObject(thread, 30000);
-        CloseHandle(thread);
+        CString text;
+        {
+            CWhileTransfer later([&](HWND dlg) {
+                Type(command);
+                if (during)
+                    during(dlg);
+            });
+            text = RunEvent(SE_XMODEM_UPLOAD, use1K);
+        }
         EXPECT_TRUE(answer.Wait());
         ExpectPromptAfter(before);
+        return text;
+    }
+
+    void Cd()
+    {
+        char cd[MAX_PATH + 16];
+        wsprintfA(cd, "cd '%s'", peer.folder().substr(2).c_str());
+        Type(cd);
+    }
+
+    // The byte count of the running transfer, from another thread.
+    DWORD TransferredBytes()
+    {
+        CDlgFileTransferStatus* dlg = window.m_pTransferDlg;
+        return dlg ? dlg->m_dwByteCount : 0;
+    }
+
+    bool WaitForBytes(DWORD count)
+    {
+        for (int i = 0; i < 400; i++) {
+            if (TransferredBytes() >= count)
+                return true;
+            Sleep(25);
+        }
+        return false;
+    }
+
+    std::string PeerText(const char* name)
+    {
+        std::string text;
+        peer.ReadPeerFile(name, &text);
         return text;
     }
 
@@ -313,9 +251,7 @@ struct DownloadPeer
 TEST_F(TransferTelnetdTest, DownloadsFromSxAndPythonXmodemInEverySize)
 {
     ASSERT_NO_FATAL_FAILURE(Connect());
-    char cd[MAX_PATH + 16];
-    wsprintfA(cd, "cd '%s'", peer.folder().substr(2).c_str());
-    Type(cd);
+    Cd();
     const DownloadPeer peers[] = {
         { "sx CRC", "stty raw -echo; sx -X -b -q %s 2>sx.log; stty sane", 128 },
         { "sx 1K", "stty raw -echo; sx -X -k -b -q %s 2>sx.log; stty sane", 128 },
@@ -336,20 +272,18 @@ TEST_F(TransferTelnetdTest, DownloadsFromSxAndPythonXmodemInEverySize)
                 wsprintfA(command, p.command, kPeerScript, "src.bin");
             else
                 wsprintfA(command, p.command, "src.bin");
-            CString box = Download(command, "dst.bin");
-            EXPECT_EQ("File downloading was\nsuccessfully done!", Utf8Of(box));
+            CString box = Download(command, Wide(PeerPath("dst.bin")));
+            EXPECT_EQ("File downloading was\nsuccessfully done!", Utf8(box));
             EXPECT_TRUE(PeerFileIs("dst.bin", Padded(data, p.padUnit)));
         }
     }
-    EXPECT_EQ(folder, Utf8Of(ReadFolderValue(L"LastFileTransferDir")));
+    EXPECT_EQ(folder, Utf8(ReadFolderValue(L"LastFileTransferDir")));
 }
 
 TEST_F(TransferTelnetdTest, UploadsToRxAndPythonXmodemInEveryMode)
 {
     ASSERT_NO_FATAL_FAILURE(Connect());
-    char cd[MAX_PATH + 16];
-    wsprintfA(cd, "cd '%s'", peer.folder().substr(2).c_str());
-    Type(cd);
+    Cd();
     struct UploadPeer
     {
         const char* name;
@@ -375,11 +309,378 @@ TEST_F(TransferTelnetdTest, UploadsToRxAndPythonXmodemInEveryMode)
             char command[512];
             wsprintfA(command, p.command, kPeerScript);
             CString box = Upload(command, "src.bin", p.use1K);
-            EXPECT_EQ("File uploading was\nsuccessfully done!", Utf8Of(box));
+            EXPECT_EQ("File uploading was\nsuccessfully done!", Utf8(box));
             EXPECT_TRUE(PeerFileIs("dst.bin", Padded(data)));
         }
     }
-    EXPECT_EQ(folder, Utf8Of(ReadFolderValue(L"LastFileTransferDir")));
+    EXPECT_EQ(folder, Utf8(ReadFolderValue(L"LastFileTransferDir")));
+}
+
+// A sender asked with NAK may still send 1K blocks, with the one-byte sum:
+// sx -k does. The requests before the NAK are swallowed, so the transfer
+// starts only after the fall-back to checksum mode.
+TEST_F(TransferTelnetdTest, ChecksumDownloadTakesLongBlocksFromSxAfterTheFallBack)
+{
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    Cd();
+    std::string data = TestBytes(2900, 7);
+    ASSERT_TRUE(WriteFileBytes(Wide(PeerPath("src.bin")), data));
+    char command[512];
+    wsprintfA(command, "stty raw -echo; /usr/bin/python3 %s wait-nak; sx -X -k -b -q src.bin; "
+                       "stty sane", kPeerScript);
+    DWORD start = GetTickCount();
+    CString box = Download(command, Wide(PeerPath("dst.bin")));
+    EXPECT_EQ("File downloading was\nsuccessfully done!", Utf8(box));
+    EXPECT_GE(GetTickCount() - start, 25000u);
+    EXPECT_TRUE(PeerFileIs("dst.bin", Padded(data)));
+}
+
+// The send functions leave out local echo while a transfer runs; after it
+// the user's typing is echoed again.
+TEST_F(TransferTelnetdTest, LocalEchoComesBackAfterATransfer)
+{
+    ASSERT_NO_FATAL_FAILURE(Connect(TRUE));
+    Cd();
+    ASSERT_TRUE(WriteFileBytes(Wide(PeerPath("src.bin")), TestBytes(300, 8)));
+    CString box = Download("stty raw -echo; sx -X -b -q src.bin; stty sane",
+                           Wide(PeerPath("dst.bin")), nullptr, true, [](HWND) {
+                               Sleep(300);
+                               EXPECT_TRUE(TakeScreenshot(VEXARO_OUTCOME_SCREENSHOT));
+                           });
+    EXPECT_EQ("File downloading was\nsuccessfully done!", Utf8(box));
+    EXPECT_FALSE(window.m_pTerminal->m_pTransfer);
+    window.m_pfnSend(&window, "#xyz", 4);
+    // Once drawn here, once by the shell's echo.
+    EXPECT_TRUE(Shows("#xyz#xyz")) << ScreenText(window.m_pTerminal);
+}
+
+TEST_F(TransferTelnetdTest, CancelOnTheBarAbortsAndTheSenderStops)
+{
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    Cd();
+    ASSERT_TRUE(WriteFileBytes(Wide(PeerPath("src.bin")), TestBytes(300000, 9)));
+    CString box = Download(
+        "stty raw -echo; sx -X -k -b -q src.bin; echo \"rc=$?\" > rc.txt; stty sane",
+        Wide(PeerPath("dst.bin")), [&](HWND dlg) {
+            EXPECT_TRUE(WaitForBytes(2048));
+            EXPECT_TRUE(TakeScreenshot(VEXARO_TRANSFER_SCREENSHOT));
+            EXPECT_TRUE(TapBarButton(dlg, 32805));
+        });
+    EXPECT_EQ("Aborted by user!", Utf8(box));
+    EXPECT_NE("rc=0\n", PeerText("rc.txt"));
+}
+
+// A stopped rx sends CAN bytes; the sender gives up at once instead of
+// waiting for the time-out.
+TEST_F(TransferTelnetdTest, RxStoppedMidUploadIsReportedWithinSeconds)
+{
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    Cd();
+    ASSERT_TRUE(WriteFileBytes(Wide(PeerPath("src.bin")), TestBytes(300000, 10)));
+    const char* signals[] = { "TERM", "INT" };
+    for (const char* signal : signals) {
+        SCOPED_TRACE(signal);
+        DeleteFileW(Wide(PeerPath("rx.pid")));
+        DWORD stopped = 0;
+        CString box = Upload(
+            "stty raw -echo; sh -c 'echo $$ > rx.pid; exec rx -X -b -c -q dst.bin' "
+            "< <(cat) > >(cat); stty sane",
+            "src.bin", 0, [&](HWND) {
+                EXPECT_TRUE(WaitForBytes(20000));
+                std::string pid = PeerText("rx.pid");
+                char args[MAX_PATH];
+                wsprintfA(args, "-%s %d", signal, atoi(pid.c_str()));
+                EXPECT_TRUE(RunHost("kill", args, true)) << args;
+                stopped = GetTickCount();
+            });
+        EXPECT_EQ("Aborted by remote server!", Utf8(box));
+        EXPECT_LT(GetTickCount() - stopped, 5000u);
+    }
+}
+
+// A name in the peer's folder that leads to /dev/full: every write fails
+// as on a full disk.
+void LinkFullDevice(const std::string& peerFolder, const char* name)
+{
+    char args[MAX_PATH];
+    wsprintfA(args, "-sf /dev/full %s%s", peerFolder.substr(2).c_str(), name);
+    ASSERT_TRUE(RunHost("ln", args, true));
+}
+
+TEST_F(TransferTelnetdTest, DownloadIntoAFullDiskStopsSx)
+{
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    Cd();
+    LinkFullDevice(peer.folder(), "full.bin");
+    ASSERT_TRUE(WriteFileBytes(Wide(PeerPath("src.bin")), TestBytes(5000, 11)));
+    CString box = Download(
+        "stty raw -echo; sx -X -k -b -q src.bin; echo \"rc=$?\" > rc.txt; stty sane",
+        Wide(PeerPath("full.bin")));
+    EXPECT_EQ("Writing received data failed!\nPlease check free disk space.", Utf8(box));
+    EXPECT_NE("rc=0\n", PeerText("rc.txt"));
+}
+
+// A file that the open dialog refuses, one held open by another program
+// and one of 4 GiB start nothing: the shell reads for a few seconds and
+// records what came.
+TEST_F(TransferTelnetdTest, UnusableUploadFilesStartNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    Cd();
+    ASSERT_TRUE(WriteFileBytes(Wide(PeerPath("held.bin")), "held"));
+    char args[MAX_PATH];
+    wsprintfA(args, "-s 4G %sbig.bin", peer.folder().substr(2).c_str());
+    ASSERT_TRUE(RunHost("truncate", args, true));
+    struct Row
+    {
+        const char* name;
+        Answer how;
+        const char* box;
+    };
+    const Row rows[] = {
+        { "missing.bin", ANSWER_REFUSED, "" },
+        { "held.bin", ANSWER_OK, "" },
+        { "big.bin", ANSWER_OK,
+          "The file is too large for XModem!\nFiles of 4 GB or more cannot be sent." },
+    };
+    HANDLE held = CreateFileW(Wide(PeerPath("held.bin")), GENERIC_READ, 0, NULL, OPEN_EXISTING,
+                              0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        DeleteFileW(Wide(PeerPath("got.bin")));
+        Type("stty raw -echo; timeout 4 head -c 1 > got.bin; stty sane");
+        PumpFor(300);
+        CFileDialogAnswer answer(L"XModem Upload", Wide(PeerPath(row.name)), row.how);
+        bool shown = false;
+        CString box;
+        {
+            CWhileTransfer watch([&](HWND) { shown = true; });
+            box = RunEvent(SE_XMODEM_UPLOAD, 0, 20000);
+            EXPECT_FALSE(shown);
+        }
+        EXPECT_TRUE(answer.Wait());
+        EXPECT_EQ(row.how == ANSWER_REFUSED, answer.errorShown);
+        EXPECT_EQ(row.box, Utf8(box));
+        PumpFor(4500);
+        std::string got = "?";
+        EXPECT_TRUE(ReadFileBytes(Wide(PeerPath("got.bin")), &got));
+        EXPECT_EQ("", got);
+    }
+    CloseHandle(held);
+    DeleteFileW(Wide(PeerPath("big.bin")));
+}
+
+TEST_F(TransferTelnetdTest, TelnetdKilledMidTransferEndsWithoutABox)
+{
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    Cd();
+    ASSERT_TRUE(WriteFileBytes(Wide(PeerPath("src.bin")), TestBytes(300000, 12)));
+    CString box = Download("stty raw -echo; sx -X -k -b -q src.bin; stty sane",
+                           Wide(PeerPath("dst.bin")),
+                           [&](HWND) {
+                               EXPECT_TRUE(WaitForBytes(4096));
+                               peer.Stop();
+                           },
+                           false);
+    EXPECT_EQ("", Utf8(box));
+    EXPECT_TRUE(Shows("Session closed...")) << ScreenText(window.m_pTerminal);
+    EXPECT_FALSE(window.m_pTelnet);
+    EXPECT_FALSE(window.m_pTransferDlg);
+    EXPECT_FALSE(window.m_pTerminal->m_pTransfer);
+    EXPECT_TRUE(window.m_pTerminal->m_pfnByteHandler == CTerminal::HandleGroundByte);
+    // A new session draws its output again.
+    std::string error;
+    ASSERT_TRUE(peer.Start("telnetd", &error)) << error;
+    WriteSessionFile(path, peer.port, FALSE, FALSE);
+    window.OpenSessionFile(path);
+    std::string text;
+    ASSERT_TRUE(peer.ReadPeerFile("login-record.txt", &text));
+    EXPECT_TRUE(Shows("Password:\n$")) << ScreenText(window.m_pTerminal);
+}
+
+// Nothing ever answers: the sender gives up after 105 idle seconds.
+TEST_F(TransferTelnetdTest, ShellSwallowingEverythingEndsAnUploadWithTimeouts)
+{
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    Cd();
+    ASSERT_TRUE(WriteFileBytes(Wide(PeerPath("src.bin")), TestBytes(1000, 13)));
+    DWORD start = GetTickCount();
+    CFileDialogAnswer answer(L"XModem Upload", Wide(PeerPath("src.bin")));
+    Type("stty raw -echo; cat > /dev/null");
+    PumpFor(500);
+    CString box = RunEvent(SE_XMODEM_UPLOAD, 0);
+    EXPECT_EQ("Too many timeouts!", Utf8(box));
+    EXPECT_GE(GetTickCount() - start, 104000u);
+}
+
+std::string CaptureName(const SYSTEMTIME& t)
+{
+    char name[64];
+    wsprintfA(name, "%d-%02d-%02d (%02d%02d%02d).txt", t.wYear, t.wMonth, t.wDay, t.wHour,
+              t.wMinute, t.wSecond);
+    return name;
+}
+
+// The name is that of one second between the two moments.
+bool NamedWithin(const std::string& name, SYSTEMTIME from, const SYSTEMTIME& to)
+{
+    ULARGE_INTEGER t, end;
+    FILETIME f;
+    SystemTimeToFileTime(&to, &f);
+    end.LowPart = f.dwLowDateTime;
+    end.HighPart = f.dwHighDateTime;
+    SystemTimeToFileTime(&from, &f);
+    t.LowPart = f.dwLowDateTime;
+    t.HighPart = f.dwHighDateTime;
+    for (; t.QuadPart <= end.QuadPart + 10000000ull; t.QuadPart += 10000000ull) {
+        f.dwLowDateTime = t.LowPart;
+        f.dwHighDateTime = t.HighPart;
+        SYSTEMTIME s;
+        FileTimeToSystemTime(&f, &s);
+        if (CaptureName(s) == name)
+            return true;
+    }
+    return false;
+}
+
+std::string TitleOf(HWND hwnd)
+{
+    return WindowTextOf(hwnd);
+}
+
+// A session file that asks for a capture at its start: the dated name in
+// the remembered folder; the title is marked, the peer's lines land in the
+// file with CR LF, and the file is closed when the peer ends the session.
+TEST_F(TransferTelnetdTest, CaptureAtTheStartKeepsThePeersLinesUntilTheSessionEnds)
+{
+    CString peerFolder = Wide(folder);
+    WriteFolderValue(L"LastCapFileDir", REG_SZ, (LPCWSTR)peerFolder,
+                     (peerFolder.GetLength() + 1) * sizeof(WCHAR));
+    SYSTEMTIME before, after;
+    GetLocalTime(&before);
+    CFileDialogAnswer answer(L"Save Session Data To...", Wide(PeerPath("cap.txt")));
+    ASSERT_NO_FATAL_FAILURE(Connect(FALSE, TRUE));
+    GetLocalTime(&after);
+    ASSERT_TRUE(answer.Wait());
+    EXPECT_TRUE(NamedWithin(answer.proposed, before, after)) << answer.proposed;
+    EXPECT_EQ(folder, answer.folderShown);
+    EXPECT_EQ("*127.0.0.1 - Vexaro", TitleOf(window.m_hWnd));
+    EXPECT_EQ(folder, Utf8(ReadFolderValue(L"LastCapFileDir")));
+    int columns = window.m_pTerminal->m_nColumns;
+    char command[256];
+    wsprintfA(command, "printf 'blanks   \\nXXXXXX\\rYY\\n%%0%dd\\nend\\n' 7; exit",
+              columns + 3);
+    Type(command);
+    ASSERT_TRUE(Shows("Session closed...")) << ScreenText(window.m_pTerminal);
+    EXPECT_EQ("Vexaro", TitleOf(window.m_hWnd));
+    HANDLE closed = CreateFileW(Wide(PeerPath("cap.txt")), GENERIC_READ, 0, NULL,
+                                OPEN_EXISTING, 0, NULL);
+    EXPECT_NE(INVALID_HANDLE_VALUE, closed) << "still open";
+    CloseHandle(closed);
+    std::string text;
+    ASSERT_TRUE(ReadFileBytes(Wide(PeerPath("cap.txt")), &text));
+    std::string wrapped = std::string(columns - 1, '0') + "7";
+    wrapped = std::string(columns, '0') + "\r\n" + std::string(2, '0') + "7\r\n";
+    for (const std::string& line : { std::string("\r\nblanks\r\n"), std::string("\r\nYYXXXX\r\n"),
+                                     std::string("\r\n") + wrapped, std::string("\r\nend\r\n") })
+        EXPECT_NE(std::string::npos, text.find(line)) << line << "\nin\n" << text;
+}
+
+TEST_F(TransferTelnetdTest, ToggleCaptureStartsThenClosesWithANote)
+{
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    CString none;
+    {
+        CFileDialogAnswer answer(L"Save Session Data To...", Wide(PeerPath("toggle.txt")));
+        none = RunEvent(SE_TOGGLE_CAPTURE, 0, 20000);
+        EXPECT_TRUE(answer.Wait());
+    }
+    EXPECT_EQ("", Utf8(none));
+    EXPECT_EQ("*127.0.0.1 - Vexaro", TitleOf(window.m_hWnd));
+    Type("echo captured");
+    ASSERT_TRUE(Shows("\ncaptured"));
+    EXPECT_EQ("Capture file closed!", Utf8(RunEvent(SE_TOGGLE_CAPTURE, 0, 20000)));
+    EXPECT_EQ("127.0.0.1 - Vexaro", TitleOf(window.m_hWnd));
+    std::string text;
+    ASSERT_TRUE(ReadFileBytes(Wide(PeerPath("toggle.txt")), &text));
+    EXPECT_NE(std::string::npos, text.find("\r\ncaptured\r\n")) << text;
+}
+
+// The terminal ends a capture whose write fails; the window then drops
+// the mark and says so once.
+TEST_F(TransferTelnetdTest, CaptureIntoAFullDiskEndsWithOneBox)
+{
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    LinkFullDevice(peer.folder(), "full.txt");
+    {
+        CFileDialogAnswer answer(L"Save Session Data To...", Wide(PeerPath("full.txt")));
+        RunEvent(SE_TOGGLE_CAPTURE, 0, 20000);
+        EXPECT_TRUE(answer.Wait());
+    }
+    EXPECT_EQ("*127.0.0.1 - Vexaro", TitleOf(window.m_hWnd));
+    CBoxWatcher box(L" Vexaro");
+    Type("echo one; echo two");
+    EXPECT_TRUE(PumpDispatching([&] { return TitleOf(window.m_hWnd)[0] != '*'; }, 10000,
+                                [&](MSG& msg) { Pump(msg); }));
+    PumpFor(500);
+    EXPECT_EQ("Writing the capture file failed!\nPlease check free disk space.",
+              Utf8(box.Stop()));
+    EXPECT_EQ("127.0.0.1 - Vexaro", TitleOf(window.m_hWnd));
+    EXPECT_EQ(INVALID_HANDLE_VALUE, window.m_pTerminal->m_hCapture);
+}
+
+// What "LastFileTransferDir" holds decides where the dialogs open; only a
+// terminated text that fits counts. Without a session nothing follows.
+TEST_F(TransferTelnetdTest, StoredFolderValuesAreBoundedAndOtherwiseTheDocuments)
+{
+    WCHAR documents[MAX_PATH];
+    ASSERT_TRUE(SHGetSpecialFolderPathW(NULL, documents, CSIDL_PERSONAL, TRUE));
+    ASSERT_TRUE(window.Open());
+    CString peerFolder = Wide(folder);
+    WCHAR longText[260], longerText[301];
+    for (WCHAR& c : longText)
+        c = L'a';
+    for (WCHAR& c : longerText)
+        c = L'b';
+    longerText[300] = 0;
+    const DWORD dword = 5;
+    struct Row
+    {
+        const char* name;
+        DWORD type;
+        const void* data;
+        DWORD size;
+        std::string shown;
+    };
+    const Row rows[] = {
+        { "missing", REG_NONE, NULL, 0, Utf8(documents) },
+        { "the peer's folder", REG_SZ, (LPCWSTR)peerFolder,
+          (DWORD)((peerFolder.GetLength() + 1) * sizeof(WCHAR)), folder },
+        { "a drive alone", REG_SZ, L"Z:", 3 * sizeof(WCHAR), "Z:\\" },
+        { "empty", REG_SZ, L"", sizeof(WCHAR), Utf8(documents) },
+        { "a number", REG_DWORD, &dword, sizeof dword, Utf8(documents) },
+        { "260 characters without the zero", REG_SZ, longText, sizeof longText,
+          Utf8(documents) },
+        { "300 characters", REG_SZ, longerText, sizeof longerText, Utf8(documents) },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        DeleteRegistryValue(HKEY_CURRENT_USER, kProgramKey, L"LastFileTransferDir");
+        if (row.data)
+            WriteFolderValue(L"LastFileTransferDir", row.type, row.data, row.size);
+        CFileDialogAnswer answer(L"XModem Download", L"", ANSWER_CANCEL);
+        EXPECT_EQ("", Utf8(RunEvent(SE_XMODEM_DOWNLOAD, 0, 20000)));
+        ASSERT_TRUE(answer.Wait());
+        EXPECT_EQ(row.shown, answer.folderShown);
+    }
+    // A chosen file without a session starts nothing and stores nothing.
+    DeleteRegistryValue(HKEY_CURRENT_USER, kProgramKey, L"LastFileTransferDir");
+    CFileDialogAnswer answer(L"XModem Download", Wide(PeerPath("none.bin")));
+    EXPECT_EQ("", Utf8(RunEvent(SE_XMODEM_DOWNLOAD, 0, 20000)));
+    EXPECT_TRUE(answer.Wait());
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(Wide(PeerPath("none.bin"))));
+    EXPECT_EQ("", Utf8(ReadFolderValue(L"LastFileTransferDir")));
 }
 
 } // namespace

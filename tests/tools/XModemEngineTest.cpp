@@ -6,34 +6,18 @@
 #include <vector>
 #include "gtest_wrap.h"
 #include "file_bytes.h"
+#include "RecordedSends.h"
 #include "hex_text.h"
 #include "DlgTestSupport.h"
 #include "app/VexaroDlg.h"
+#include "resources/resource.h"
 #include "tools/DlgFileTransferStatus.h"
 
 namespace {
 
-std::string g_sent;
-struct SentLock
-{
-    CRITICAL_SECTION cs;
-    SentLock() { InitializeCriticalSection(&cs); }
-} g_lock;
-
-void RecordSend(CVexaroDlg*, const char* bytes, int length)
-{
-    EnterCriticalSection(&g_lock.cs);
-    g_sent.append(bytes, length);
-    LeaveCriticalSection(&g_lock.cs);
-}
-
 std::string TakeSent()
 {
-    EnterCriticalSection(&g_lock.cs);
-    std::string sent;
-    sent.swap(g_sent);
-    LeaveCriticalSection(&g_lock.cs);
-    return sent;
+    return CRecordedSends::Sent(true);
 }
 
 const char SOH = 1, STX = 2, EOT = 4, ACK = 6, NAK = 0x15, CAN = 0x18;
@@ -122,7 +106,7 @@ class XModemEngine : public ::testing::TestWithParam<EngineCase> {
 protected:
     void SetUp() override
     {
-        parent.m_pfnSend = RecordSend;
+        parent.m_pfnSend = CRecordedSends::Record;
         TakeSent();
     }
 
@@ -365,16 +349,18 @@ TEST(XModemCount, GroupsThousands)
 }
 
 // The worker holds its locks and never waits for the dialog's thread: a
-// whole block fed while this thread sleeps is answered at once.
+// whole block fed while the dialog's thread sleeps is answered at once,
+// though the dialog's texts change with it.
 TEST(XModemWorker, AnswersABlockWhileTheDialogThreadDoesNotPump)
 {
     CVexaroDlg parent;
-    parent.m_pfnSend = RecordSend;
+    parent.m_pfnSend = CRecordedSends::Record;
     TakeSent();
     ScratchFile file("");
     HANDLE h = CreateFileW(file.path(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
     CDlgFileTransferStatus* dlg = new CDlgFileTransferStatus(&parent);
     dlg->InitTransfer(FALSE, FALSE, h, L"");
+    ASSERT_TRUE(dlg->Create(IDD_TRANSFER_STATUS));
     struct Feeder {
         CDlgFileTransferStatus* dlg;
         std::string bytes;
@@ -396,6 +382,7 @@ TEST(XModemWorker, AnswersABlockWhileTheDialogThreadDoesNotPump)
     EXPECT_EQ(ToHex(std::string(1, ACK)), ToHex(sent));
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 1000));
     CloseHandle(thread);
+    dlg->DestroyWindow();
     delete dlg;
 }
 
