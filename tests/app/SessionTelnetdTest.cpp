@@ -11,6 +11,10 @@
 #include "MainWindowProgram.h"
 #include "MainWindowTestSupport.h"
 #include "TelnetPeer.h"
+#include "DlgScript.h"
+#include "app/MenuBar.h"
+#include "platform/shell/Shell.h"
+#include "resources/resource.h"
 #include "sessions/SessionFile.h"
 #include "terminal/Terminal.h"
 
@@ -209,6 +213,98 @@ TEST_F(SessionTelnetdTest, TypedCharactersAndKeysReachTheShellAsTheirBytes)
     EXPECT_TRUE(peer.ReadPeerFile("keys.txt", &text, "\n")) << text;
     EXPECT_EQ(" e9 82 a0 1b 4f 50 0d\n", text);
     window.Close();
+}
+
+const WCHAR kNewTelnet[] = L"New Session :: Telnet";
+
+// Session > Telnet chosen with the pointer in the window opened without a
+// session file; the peer's address and port typed into the dialog, the key
+// map and the Enter box set by its controls, and Connect tapped on its bar.
+// Then the user logs in by hand: the record shows the terminal type and
+// size and the password the shell read.
+void ConnectThroughTheDialog(CTelnetPeer& peer, int keyMapItem, bool sendCrLf,
+                             const char* record)
+{
+    CTestMainWindow window;
+    ASSERT_TRUE(window.Open());
+    char expected[128];
+    wsprintfA(expected, record, window.m_pTerminal->m_nRows, window.m_pTerminal->m_nColumns);
+    HWND bar = window.MenuBar();
+    TBBUTTON session = {};
+    ASSERT_TRUE(SendMessageW(bar, TB_GETBUTTON, 0, (LPARAM)&session));
+    RECT button;
+    ASSERT_TRUE(SendMessageW(bar, TB_GETRECT, session.idCommand, (LPARAM)&button));
+    MapWindowPoints(bar, NULL, (POINT*)&button, 2);
+    char port[16];
+    wsprintfA(port, "%u", peer.port);
+    CDlgScript script;
+    script.Then(kNewTelnet, [](HWND) { TypeText("New Session :: Telnet", "127.0.0.1"); });
+    script.Then(kNewTelnet, [&](HWND) {
+        RunHost("xdotool", "key Tab", true);
+        TypeText("New Session :: Telnet", port);
+    }, [](HWND d) { return ItemText(d, IDC_NS_ADDRESS) == "127.0.0.1"; });
+    script.Then(kNewTelnet, [&](HWND d) {
+        Choose(d, IDC_NS_KEY_MAP, keyMapItem);
+        if (sendCrLf)
+            Click(d, IDC_NS_SEND_CRLF);
+    }, [&](HWND d) { return ItemText(d, IDC_NS_PORT) == port; });
+    script.Then(kNewTelnet, [](HWND d) { TapBarButton(d, ID_NEWSESSION_CONNECT); },
+                [&](HWND d) { return Checked(d, IDC_NS_SEND_CRLF) == sendCrLf; });
+    auto screen = [&] { return ScreenText(window.m_pTerminal); };
+    auto pump = [&](MSG& msg) {
+        if (!window.PreTranslateMessage(&msg))
+            DispatchPlain(msg);
+    };
+    auto shows = [&](const char* text) {
+        return PumpDispatching([&] { return screen().find(text) != std::string::npos; },
+                               15000, pump);
+    };
+    CMenuItemClicker clicker(GetSubMenu((HMENU)SendMessageW(bar, SHCMBM_GETMENU, 0, 0), 0),
+                             ID_SESSION_TELNET);
+    ASSERT_TRUE(ClickAt(CenterOf(button)));
+    script.Run([&] { return shows("login:"); });
+    EXPECT_TRUE(clicker.Finish());
+    EXPECT_EQ(0u, script.Left());
+    ASSERT_TRUE(window.m_pTelnet);
+    ASSERT_TRUE(shows("login:")) << screen();
+    ASSERT_TRUE(TypeText(kTitle, "vxuser"));
+    ASSERT_TRUE(shows("login: vxuser")) << screen();
+    ASSERT_TRUE(RunHost("xdotool", "key Return", true));
+    // A CR LF ends the user's line with the CR and the password's with the LF.
+    if (!sendCrLf) {
+        ASSERT_TRUE(shows("Password:")) << screen();
+        ASSERT_TRUE(TypeText(kTitle, "p ss"));
+        PumpDispatching([] { return false; }, 500, pump);
+        ASSERT_TRUE(RunHost("xdotool", "key Return", true));
+    }
+    // The keys reach the session through the window's own translation, so
+    // the pumps that follow a key are the window's.
+    ASSERT_TRUE(shows("\n$")) << screen();
+    std::string text;
+    ASSERT_TRUE(peer.ReadPeerFile("login-record.txt", &text));
+    EXPECT_EQ(expected, text);
+    ASSERT_TRUE(TypeText(kTitle, "echo hello"));
+    ASSERT_TRUE(shows("$ echo hello")) << screen();
+    ASSERT_TRUE(RunHost("xdotool", "key Return", true));
+    ASSERT_TRUE(shows("$ echo hello\nhello\n")) << screen();
+    EXPECT_TRUE(peer.ReadPeerFile("commands.txt", &text, "echo hello")) << text;
+    EXPECT_EQ(0u, text.find("echo hello\n")) << text;
+    window.Close();
+}
+
+TEST_F(SessionTelnetdTest, NewTelnetConnectsWithTheVt100KeyMap)
+{
+    ConnectThroughTheDialog(peer, 0, false, "vxuser|p ss|vt100|%d %d\n");
+}
+
+TEST_F(SessionTelnetdTest, NewTelnetConnectsWithTheXTermKeyMap)
+{
+    ConnectThroughTheDialog(peer, 1, false, "vxuser|p ss|xterm-color|%d %d\n");
+}
+
+TEST_F(SessionTelnetdTest, NewTelnetSendsEnterAsCrLf)
+{
+    ConnectThroughTheDialog(peer, 0, true, "vxuser||vt100|%d %d\n");
 }
 
 } // namespace
