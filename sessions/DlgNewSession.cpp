@@ -105,7 +105,7 @@ CDlgNewSession::CDlgNewSession(UINT nPortrait, UINT nLandscape, SessionType type
       m_bLocalEcho(FALSE), m_bVirtualScreen(FALSE), m_bSaveSessionData(FALSE),
       m_bAutoLogin(FALSE), m_bConnectMode(bConnectMode), m_nCodePage(GetACP()), m_nKeyMap(0),
       m_pszLoginPrompt(NULL), m_pszUserId(NULL), m_pszPasswordPrompt(NULL), m_pszPassword(NULL),
-      m_nLayout(1), m_bSshLogin(FALSE), m_nPortrait(nPortrait), m_nLandscape(nLandscape),
+      m_nLayout(1), m_nPortSpin(IDC_NS_PORT_SPIN), m_bSshLogin(FALSE), m_nPortrait(nPortrait), m_nLandscape(nLandscape),
       m_nType(type)
 {
 }
@@ -439,7 +439,8 @@ void CDlgNewSession::OnSize(UINT, int, int)
         return;
     UpdateDialogScroll(m_hWnd, FALSE);
     RelayoutDialog(AfxGetResourceHandle(), m_hWnd, layout == 1 ? m_nPortrait : m_nLandscape);
-    AfterRelayout();
+    const UINT pairs[][2] = {{m_nPortSpin, IDC_NS_PORT}, {0, 0}};
+    ReattachUpDownBuddies(m_hWnd, pairs);
     m_nLayout = layout;
 }
 
@@ -628,12 +629,6 @@ BOOL CDlgNewHostSession::CheckValues()
     delete[] address;
     delete[] type;
     return ok && CDlgNewSession::CheckValues();
-}
-
-void CDlgNewHostSession::AfterRelayout()
-{
-    static const UINT kPairs[][2] = {{IDC_NS_PORT_SPIN, IDC_NS_PORT}, {0, 0}};
-    ReattachUpDownBuddies(m_hWnd, kPairs);
 }
 
 void CDlgNewHostSession::TakeHostSettings(const char* host, WORD port, const char* terminalType)
