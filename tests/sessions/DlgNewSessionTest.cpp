@@ -600,4 +600,33 @@ TEST_F(DlgNewSessionTest, AnAddressTooLongForALineIsRefusedByName)
     EXPECT_FALSE(Exists(file.path()));
 }
 
+// SSH Config works on copies: Cancel keeps the creator's storage, OK
+// writes it.
+TEST_F(DlgNewSessionTest, SshConfigChangesTheStorageOnlyOnOk)
+{
+    SshStorage ssh;
+    CDlgNewSSH dlg(&ssh.mode, &ssh.ssh1, &ssh.ssh2, &ssh.ssh1Key, &ssh.pubKey, &ssh.hostKey,
+                   NULL, TRUE, NULL);
+    BYTE afterCancel = 0;
+    const WCHAR kOptions[] = L"SSH1/SSH2 Options";
+    CDlgScript script;
+    script.Then(kSsh, [](HWND d) { Click(d, IDC_NS_SSH_CONFIG); });
+    script.Then(kOptions, [](HWND o) { Choose(o, IDC_SO_PROTOCOL, 2); });
+    script.Then(kOptions, [](HWND o) { Command(o, IDCANCEL); });
+    script.Then(kSsh, [&](HWND d) {
+        afterCancel = ssh.mode;
+        Click(d, IDC_NS_SSH_CONFIG);
+    });
+    script.Then(kOptions, [](HWND o) { Choose(o, IDC_SO_PROTOCOL, 1); });
+    script.Then(kOptions, [](HWND o) { Command(o, IDOK); });
+    script.Then(kSsh, [](HWND d) {
+        SetText(d, IDC_NS_ADDRESS, L"host");
+        Command(d, ID_NEWSESSION_CONNECT);
+    }, [&](HWND) { return ssh.mode == SSH_PROTO_AUTO; });
+    EXPECT_EQ(IDOK, script.Run([&] { return dlg.DoModal(); }));
+    EXPECT_EQ(0u, script.Left());
+    EXPECT_EQ(SSH_PROTO_SSH2, afterCancel);
+    EXPECT_EQ(SSH_PROTO_AUTO, ssh.mode);
+}
+
 } // namespace
