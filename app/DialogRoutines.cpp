@@ -267,3 +267,13 @@ BOOL UpdateDialogScroll(HWND dialog, BOOL enable)
     FollowResize(dialog);
     return FALSE;
 }
+
+void RemoveDialogCaption(HWND dialog)
+{
+    LONG_PTR style = GetWindowLongPtrW(dialog, GWL_STYLE);
+    if (!(style & WS_CAPTION))
+        return;
+    SetWindowLongPtrW(dialog, GWL_STYLE, style & ~(LONG_PTR)WS_CAPTION);
+    SetWindowPos(dialog, NULL, 0, 0, 0, 0,
+                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}

@@ -43,6 +43,7 @@ void CDlgConfigAutoLogin::DoDataExchange(CDataExchange* pDX)
 
 BOOL CDlgConfigAutoLogin::OnInitDialog()
 {
+    RemoveDialogCaption(m_hWnd);
     CDialog::OnInitDialog();
     DestroyMenuBars(m_hWnd);
     SHMENUBARINFO mbi = {sizeof mbi};

@@ -1,6 +1,7 @@
 #include "platform/win32.h"
 #include <cstring>
 #include "sessions/DlgNewDirectCOM.h"
+#include "app/DialogRoutines.h"
 #include "resources/resource.h"
 #include "tools/DlgHWFlowConfig.h"
 
@@ -117,6 +118,7 @@ void CDlgNewDirectCOM::DoDataExchange(CDataExchange* pDX)
 
 BOOL CDlgNewDirectCOM::OnInitDialog()
 {
+    RemoveDialogCaption(m_hWnd);
     CDialog::OnInitDialog();
     if (!InitSessionDialog())
         return TRUE;

@@ -429,6 +429,9 @@ void CDlgNewSession::OnSize(UINT, int, int)
 {
     SIZE screen = GetScreenSize();
     if (screen.cx == screen.cy) {
+        // The square screen takes the portrait places, with a scroll bar.
+        if (m_nLayout == -1)
+            LayOutFrom(m_nPortrait);
         m_nLayout = 0;
         if (UpdateDialogScroll(m_hWnd, TRUE))
             AdjustForScrollBar(m_hWnd, WidenedControls(), MovedControls(), TRUE);
@@ -437,11 +440,16 @@ void CDlgNewSession::OnSize(UINT, int, int)
     int layout = screen.cy > screen.cx ? 1 : -1;
     if (m_nLayout == layout)
         return;
+    LayOutFrom(layout == 1 ? m_nPortrait : m_nLandscape);
+    m_nLayout = layout;
+}
+
+void CDlgNewSession::LayOutFrom(UINT nTemplate)
+{
     UpdateDialogScroll(m_hWnd, FALSE);
-    RelayoutDialog(AfxGetResourceHandle(), m_hWnd, layout == 1 ? m_nPortrait : m_nLandscape);
+    RelayoutDialog(AfxGetResourceHandle(), m_hWnd, nTemplate);
     const UINT pairs[][2] = {{m_nPortSpin, IDC_NS_PORT}, {0, 0}};
     ReattachUpDownBuddies(m_hWnd, pairs);
-    m_nLayout = layout;
 }
 
 void CDlgNewSession::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar*)
@@ -519,6 +527,7 @@ void CDlgNewHostSession::DoDataExchange(CDataExchange* pDX)
 
 BOOL CDlgNewHostSession::OnInitDialog()
 {
+    RemoveDialogCaption(m_hWnd);
     CDialog::OnInitDialog();
     if (!InitSessionDialog())
         return TRUE;

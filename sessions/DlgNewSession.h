@@ -101,6 +101,8 @@ protected:
 
 private:
     void ReplaceLoginText(char** text, char* value);
+    // Removes the scroll bar and takes the template's places.
+    void LayOutFrom(UINT nTemplate);
     void CleanAddress();
 
     UINT m_nPortrait;

@@ -28,6 +28,7 @@ void CDlgAbout::DoDataExchange(CDataExchange* pDX)
 // The title bar's OK closes the box.
 BOOL CDlgAbout::OnInitDialog()
 {
+    RemoveDialogCaption(m_hWnd);
     CDialog::OnInitDialog();
     SHDoneButton(m_hWnd, SHDB_SHOW);
     return TRUE;

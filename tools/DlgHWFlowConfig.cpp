@@ -2,6 +2,7 @@
 #include "tools/DlgHWFlowConfig.h"
 #include "app/MenuBar.h"
 #include "platform/shell/Shell.h"
+#include "app/DialogRoutines.h"
 #include "resources/resource.h"
 #include "sessions/SessionSettings.h"
 
@@ -36,6 +37,7 @@ CDlgHWFlowConfig::CDlgHWFlowConfig(CWnd* pParent)
 
 BOOL CDlgHWFlowConfig::OnInitDialog()
 {
+    RemoveDialogCaption(m_hWnd);
     CDialog::OnInitDialog();
     DestroyMenuBars(m_hWnd);
     SHMENUBARINFO mbi = {sizeof mbi};

@@ -212,6 +212,7 @@ CDlgSSHOptions::CDlgSSHOptions(BYTE* mode, Ssh1Prefs* ssh1, Ssh2Prefs* ssh2,
 
 BOOL CDlgSSHOptions::OnInitDialog()
 {
+    RemoveDialogCaption(m_hWnd);
     CDialog::OnInitDialog();
     DestroyMenuBars(m_hWnd);
     SHMENUBARINFO mbi = {sizeof mbi};
@@ -354,6 +355,11 @@ void CDlgSSHOptions::OnSize(UINT, int, int)
     static const UINT kMove[] = {IDC_SO_SSH2_CONFIG, IDC_SO_SSH1_CONFIG, 0};
     SIZE screen = GetScreenSize();
     if (screen.cx == screen.cy) {
+        // The square screen takes the portrait places, with a scroll bar.
+        if (m_nOrientation == -1) {
+            UpdateDialogScroll(m_hWnd, FALSE);
+            RelayoutDialog(AfxGetResourceHandle(), m_hWnd, IDD_SSH_OPTIONS);
+        }
         if (UpdateDialogScroll(m_hWnd, TRUE))
             AdjustForScrollBar(m_hWnd, kWiden, kMove, TRUE);
         m_nOrientation = 0;

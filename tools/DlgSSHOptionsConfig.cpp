@@ -95,6 +95,7 @@ CDlgSSHOptionsConfig::~CDlgSSHOptionsConfig() {}
 
 BOOL CDlgSSHOptionsConfig::OnInitDialog()
 {
+    RemoveDialogCaption(m_hWnd);
     CDialog::OnInitDialog();
     if (!CreateOkCancelBar(m_hWnd)) {
         EndDialog(IDCANCEL);

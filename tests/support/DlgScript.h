@@ -140,7 +140,8 @@ private:
     static VOID CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD)
     {
         CDlgScript* self = s_current;
-        if (!self)
+        // A step that pumps messages itself (a screenshot) finishes first.
+        if (!self || self->m_bInStep)
             return;
         if (self->m_steps.empty() || GetTickCount() - self->m_lastStep > 10000) {
             if (!self->m_steps.empty() && GetTickCount() - self->m_lastStep > 10000) {
@@ -158,10 +159,14 @@ private:
         self->m_lastStep = GetTickCount();
         Action action = self->m_steps.front().action;
         self->m_steps.pop_front();
+        self->m_bInStep = true;
         action(search.found);
+        self->m_bInStep = false;
+        self->m_lastStep = GetTickCount();
     }
 
     std::deque<Step> m_steps;
     DWORD m_lastStep = 0;
+    bool m_bInStep = false;
     static inline CDlgScript* s_current = nullptr;
 };
