@@ -277,3 +277,9 @@ void RemoveDialogCaption(HWND dialog)
     SetWindowPos(dialog, NULL, 0, 0, 0, 0,
                  SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
+
+void OnDialogVScroll(HWND dialog, UINT code, int thumbPos)
+{
+    if (GetWindowLongPtrW(dialog, GWL_STYLE) & WS_VSCROLL)
+        HandleDialogVScroll(dialog, code, thumbPos);
+}

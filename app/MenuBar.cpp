@@ -65,3 +65,19 @@ HMENU GetMenuBarSubMenu(HWND owner, int index, UINT id)
     HMENU menu = (HMENU)SendMessageW(bar, SHCMBM_GETMENU, 0, 0);
     return menu ? GetSubMenu(menu, index) : NULL;
 }
+
+BOOL CreateDialogMenuBar(HWND dialog, HINSTANCE resources, UINT menuId)
+{
+    DestroyMenuBars(dialog);
+    SHMENUBARINFO mbi = { sizeof mbi };
+    mbi.hwndParent = dialog;
+    mbi.dwFlags = SHCMBF_HMENU;
+    mbi.nToolBarId = menuId;
+    mbi.hInstRes = resources;
+    if (!SHCreateMenuBar(&mbi)) {
+        SHShowOutOfMemory(dialog, 0);
+        return FALSE;
+    }
+    SHDoneButton(dialog, SHDB_SHOWCANCEL);
+    return TRUE;
+}

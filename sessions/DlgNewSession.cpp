@@ -121,18 +121,11 @@ BOOL CDlgNewSession::InitSessionDialog()
         ::ShowWindow(::GetDlgItem(m_hWnd, IDC_NS_AUTO_LOGIN), SW_HIDE);
         ::ShowWindow(::GetDlgItem(m_hWnd, IDC_NS_AUTO_LOGIN_CONFIG), SW_HIDE);
     }
-    DestroyMenuBars(m_hWnd);
-    SHMENUBARINFO mbi = {sizeof mbi};
-    mbi.hwndParent = m_hWnd;
-    mbi.dwFlags = SHCMBF_HMENU;
-    mbi.nToolBarId = m_bConnectMode ? IDR_NEWSESSION_CONNECT : IDR_NEWSESSION_SAVE;
-    mbi.hInstRes = AfxGetResourceHandle();
-    if (!SHCreateMenuBar(&mbi)) {
-        SHShowOutOfMemory(m_hWnd, 0);
+    if (!CreateDialogMenuBar(m_hWnd, AfxGetResourceHandle(),
+                             m_bConnectMode ? IDR_NEWSESSION_CONNECT : IDR_NEWSESSION_SAVE)) {
         EndDialog(IDCANCEL);
         return FALSE;
     }
-    SHDoneButton(m_hWnd, SHDB_SHOWCANCEL);
     FillKeyMapList();
     SelectKeyMapItem();
     ::EnableWindow(::GetDlgItem(m_hWnd, IDC_NS_AUTO_LOGIN_CONFIG), m_bAutoLogin);
@@ -454,8 +447,7 @@ void CDlgNewSession::LayOutFrom(UINT nTemplate)
 
 void CDlgNewSession::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar*)
 {
-    if (GetStyle() & WS_VSCROLL)
-        HandleDialogVScroll(m_hWnd, nSBCode, (int)nPos);
+    OnDialogVScroll(m_hWnd, nSBCode, (int)nPos);
 }
 
 void CDlgNewSession::OnDestroy()

@@ -63,6 +63,5 @@ void CDlgAbout::OnSize(UINT, int, int)
 
 void CDlgAbout::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar*)
 {
-    if (GetStyle() & WS_VSCROLL)
-        HandleDialogVScroll(m_hWnd, nSBCode, (int)nPos);
+    OnDialogVScroll(m_hWnd, nSBCode, (int)nPos);
 }

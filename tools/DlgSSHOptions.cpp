@@ -214,18 +214,10 @@ BOOL CDlgSSHOptions::OnInitDialog()
 {
     RemoveDialogCaption(m_hWnd);
     CDialog::OnInitDialog();
-    DestroyMenuBars(m_hWnd);
-    SHMENUBARINFO mbi = {sizeof mbi};
-    mbi.hwndParent = m_hWnd;
-    mbi.dwFlags = SHCMBF_HMENU;
-    mbi.nToolBarId = IDR_OK_CANCEL;
-    mbi.hInstRes = AfxGetResourceHandle();
-    if (!SHCreateMenuBar(&mbi)) {
-        SHShowOutOfMemory(m_hWnd, 0);
+    if (!CreateDialogMenuBar(m_hWnd, AfxGetResourceHandle(), IDR_OK_CANCEL)) {
         EndDialog(IDCANCEL);
         return TRUE;
     }
-    SHDoneButton(m_hWnd, SHDB_SHOWCANCEL);
     FillCombo(IDC_SO_PROTOCOL, kProtocols);
     int item = *m_pProtocolMode == SSH_PROTO_AUTO ? 1 : *m_pProtocolMode == SSH_PROTO_SSH1 ? 2 : 0;
     // Only the choices a user makes are kept; the driver's own marks are not.
@@ -376,6 +368,5 @@ void CDlgSSHOptions::OnSize(UINT, int, int)
 
 void CDlgSSHOptions::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar*)
 {
-    if (GetStyle() & WS_VSCROLL)
-        HandleDialogVScroll(m_hWnd, nSBCode, (int)nPos);
+    OnDialogVScroll(m_hWnd, nSBCode, (int)nPos);
 }

@@ -13,22 +13,6 @@ namespace {
 
 const WCHAR kTryAllKeyFiles[] = L"*Try all key files in 'ssh_keys' folder.";
 
-BOOL CreateOkCancelBar(HWND dialog)
-{
-    DestroyMenuBars(dialog);
-    SHMENUBARINFO mbi = {sizeof mbi};
-    mbi.hwndParent = dialog;
-    mbi.dwFlags = SHCMBF_HMENU;
-    mbi.nToolBarId = IDR_OK_CANCEL;
-    mbi.hInstRes = AfxGetResourceHandle();
-    if (!SHCreateMenuBar(&mbi)) {
-        SHShowOutOfMemory(dialog, 0);
-        return FALSE;
-    }
-    SHDoneButton(dialog, SHDB_SHOWCANCEL);
-    return TRUE;
-}
-
 BOOL ContainsNoCase(const CStringArray& names, LPCWSTR name)
 {
     for (int i = 0; i < names.GetSize(); i++) {
@@ -97,7 +81,7 @@ BOOL CDlgSSHOptionsConfig::OnInitDialog()
 {
     RemoveDialogCaption(m_hWnd);
     CDialog::OnInitDialog();
-    if (!CreateOkCancelBar(m_hWnd)) {
+    if (!CreateDialogMenuBar(m_hWnd, AfxGetResourceHandle(), IDR_OK_CANCEL)) {
         EndDialog(IDCANCEL);
         return TRUE;
     }
@@ -339,6 +323,5 @@ void CDlgSSHOptionsConfig_UserAuth::OnSize(UINT, int, int)
 
 void CDlgSSHOptionsConfig_UserAuth::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar*)
 {
-    if (GetStyle() & WS_VSCROLL)
-        HandleDialogVScroll(m_hWnd, nSBCode, (int)nPos);
+    OnDialogVScroll(m_hWnd, nSBCode, (int)nPos);
 }
