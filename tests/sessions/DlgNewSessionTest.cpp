@@ -629,4 +629,27 @@ TEST_F(DlgNewSessionTest, SshConfigChangesTheStorageOnlyOnOk)
     EXPECT_EQ(SSH_PROTO_AUTO, ssh.mode);
 }
 
+// The address typed and a box clicked with xdotool, Save tapped on the
+// dialog's bar: the edited golden file.
+TEST_F(DlgNewSessionTest, SaveAfterTypingAndClickingWithThePointer)
+{
+    ScratchPath file;
+    std::string golden = ReadGolden("telnet.Vexaro");
+    file.Write(golden);
+    std::vector<std::string> lines = SplitCrLfLines(golden);
+    lines[1] = "edited.example.org";
+    lines[8] = "0";
+    CDlgNewTelnet dlg(file.path(), FALSE, NULL);
+    CDlgScript script;
+    script.Then(kTelnet, [](HWND) { TypeIntoWindow("New Session :: Telnet", "edited.example.org"); });
+    script.Then(kTelnet, [](HWND d) {
+        ClickAt(CenterOf(WindowRectOf(GetDlgItem(d, IDC_NS_LOCAL_ECHO))));
+    }, [](HWND d) { return ItemText(d, IDC_NS_ADDRESS) == "edited.example.org"; });
+    script.Then(kTelnet, [](HWND d) { TapBarButton(d, ID_NEWSESSION_SAVE); },
+                [](HWND d) { return !Checked(d, IDC_NS_LOCAL_ECHO); });
+    EXPECT_EQ(IDOK, script.Run([&] { return dlg.DoModal(); }));
+    EXPECT_EQ(0u, script.Left());
+    EXPECT_EQ(JoinCrLfLines(lines), file.Read());
+}
+
 } // namespace

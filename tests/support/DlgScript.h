@@ -65,6 +65,15 @@ inline std::string ChosenText(HWND dialog, int id)
     return Utf8(text);
 }
 
+// Types into the window of that title as a user would (xdotool).
+inline bool TypeIntoWindow(const char* title, const char* text)
+{
+    char args[256];
+    wsprintfA(args, "search --onlyvisible --name \"%s\" windowfocus --sync type --delay 30 \"%s\"",
+              title, text);
+    return RunHost("xdotool", args, true);
+}
+
 // The text of a system message box.
 inline std::string BoxText(HWND box)
 {
