@@ -652,4 +652,46 @@ TEST_F(DlgNewSessionTest, SaveAfterTypingAndClickingWithThePointer)
     EXPECT_EQ(JoinCrLfLines(lines), file.Read());
 }
 
+// Tab walks the controls in the order of the dialog's table; disabled and
+// hidden ones are passed over.
+TEST_F(DlgNewSessionTest, TabFollowsTheControlTable)
+{
+    struct Case {
+        const char* name;
+        bool ssh;
+        BOOL connect;
+        std::vector<int> order;
+    } cases[] = {
+        {"telnet, connect", false, TRUE,
+         {IDC_NS_ADDRESS, IDC_NS_PORT, IDC_NS_KEY_MAP, IDC_NS_SEND_CRLF, IDC_NS_ADD_LF,
+          IDC_NS_AUTO_WRAP, IDC_NS_LOCAL_ECHO, IDC_NS_ANSWERBACK, IDC_NS_VIRTUAL_SCREEN,
+          IDC_NS_SAVE_SESSION_DATA, IDC_NS_ADDRESS}},
+        {"ssh, address book", true, FALSE,
+         {IDC_NS_ADDRESS, IDC_NS_PORT, IDC_NS_KEY_MAP, IDC_NS_SSH_CONFIG, IDC_NS_SEND_CRLF,
+          IDC_NS_ADD_LF, IDC_NS_AUTO_WRAP, IDC_NS_LOCAL_ECHO, IDC_NS_ANSWERBACK,
+          IDC_NS_VIRTUAL_SCREEN, IDC_NS_SAVE_SESSION_DATA, IDC_NS_AUTO_LOGIN, IDC_NS_ADDRESS}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SshStorage ssh;
+        CDlgNewTelnet telnet(NULL, c.connect, NULL);
+        CDlgNewSSH sshDlg(&ssh.mode, &ssh.ssh1, &ssh.ssh2, &ssh.ssh1Key, &ssh.pubKey,
+                          &ssh.hostKey, NULL, c.connect, NULL);
+        CDialog* dlg = c.ssh ? (CDialog*)&sshDlg : (CDialog*)&telnet;
+        std::vector<int> order;
+        CDlgScript script;
+        script.Then(c.ssh ? kSsh : kTelnet, [&](HWND d) {
+            HWND at = GetFocus();
+            order.push_back(GetDlgCtrlID(at));
+            for (size_t i = 1; i < c.order.size(); i++) {
+                at = GetNextDlgTabItem(d, at, FALSE);
+                order.push_back(GetDlgCtrlID(at));
+            }
+            Command(d, IDCANCEL);
+        });
+        script.Run([&] { return dlg->DoModal(); });
+        EXPECT_EQ(c.order, order);
+    }
+}
+
 } // namespace
