@@ -267,34 +267,52 @@ void ConnectThroughTheDialog(CTelnetPeer& peer, int keyMapItem, bool sendCrLf,
     EXPECT_EQ(0u, script.Left());
     ASSERT_TRUE(window.m_pTelnet);
     ASSERT_TRUE(shows("login:")) << screen();
+    std::string text;
+    if (sendCrLf) {
+        // Logged in through the window's send path; then, with the shell's
+        // terminal raw, the Enter key is read back as the bytes it sent.
+        window.m_pfnSend(&window, "vxuser\r", 7);
+        ASSERT_TRUE(shows("Password:")) << screen();
+        window.m_pfnSend(&window, "p ss\r", 5);
+        ASSERT_TRUE(peer.ReadPeerFile("login-record.txt", &text)) << screen();
+        EXPECT_EQ(expected, text);
+        ASSERT_TRUE(shows("\n$")) << screen();
+        const char command[] = "stty raw -echo; printf 'rea%sy\\n' d; head -c 2 | od -An -tx1 "
+                               "> \"${HISTFILE%/*}/enter.txt\"; stty sane\r";
+        window.m_pfnSend(&window, command, lstrlenA(command));
+        ASSERT_TRUE(shows("\nready")) << screen();
+        ASSERT_TRUE(RunHost("xdotool",
+                            "search --onlyvisible --name \"127.0.0.1 - Vexaro\" windowfocus "
+                            "--sync key Return",
+                            true));
+        // The shell's prompt comes back once two bytes were read.
+        EXPECT_TRUE(PumpDispatching([&] {
+            std::string shown = screen();
+            size_t ready = shown.find("\nready");
+            return ready != std::string::npos && shown.find('$', ready) != std::string::npos;
+        }, 15000, pump)) << screen();
+        EXPECT_TRUE(peer.ReadPeerFile("enter.txt", &text, "\n")) << text;
+        EXPECT_EQ(" 0d 0a\n", text);
+        window.Close();
+        return;
+    }
     ASSERT_TRUE(TypeText(kTitle, "vxuser"));
     ASSERT_TRUE(shows("login: vxuser")) << screen();
     ASSERT_TRUE(RunHost("xdotool", "key Return", true));
-    // A CR LF ends the user's line with the CR and the password's with the LF.
-    if (!sendCrLf) {
-        ASSERT_TRUE(shows("Password:")) << screen();
-        // Sent by the window's own send path: the keys are shown typed above.
-        window.m_pfnSend(&window, "p ss\r", 5);
-    }
     // The keys reach the session through the window's own translation, so
     // the pumps that follow a key are the window's.
-    bool prompt = shows("\n$");
-    std::string text;
-    ASSERT_TRUE(peer.ReadPeerFile("login-record.txt", &text, "", prompt ? 20000 : 1000))
-        << screen();
-    ASSERT_TRUE(prompt) << screen() << text;
+    ASSERT_TRUE(shows("Password:")) << screen();
+    // Sent by the window's own send path: the keys are shown typed above.
+    window.m_pfnSend(&window, "p ss\r", 5);
+    ASSERT_TRUE(peer.ReadPeerFile("login-record.txt", &text)) << screen();
     EXPECT_EQ(expected, text);
+    ASSERT_TRUE(shows("\n$")) << screen();
     ASSERT_TRUE(TypeText(kTitle, "echo hello"));
     ASSERT_TRUE(shows("$ echo hello")) << screen();
     ASSERT_TRUE(RunHost("xdotool", "key Return", true));
     ASSERT_TRUE(shows("$ echo hello\nhello\n")) << screen();
-    // The shell's answer shows the command arrived. Its history file is
-    // checked for a lone CR only: after a CR LF (the LF one more, empty
-    // command line) the file was seen without the command now and then.
-    if (!sendCrLf) {
-        EXPECT_TRUE(peer.ReadPeerFile("commands.txt", &text, "echo hello")) << text;
-        EXPECT_EQ(0u, text.find("echo hello\n")) << text;
-    }
+    EXPECT_TRUE(peer.ReadPeerFile("commands.txt", &text, "echo hello")) << text;
+    EXPECT_EQ(0u, text.find("echo hello\n")) << text;
     window.Close();
 }
 
@@ -310,7 +328,7 @@ TEST_F(SessionTelnetdTest, NewTelnetConnectsWithTheXTermKeyMap)
 
 TEST_F(SessionTelnetdTest, NewTelnetSendsEnterAsCrLf)
 {
-    ConnectThroughTheDialog(peer, 0, true, "vxuser||vt100|%d %d\n");
+    ConnectThroughTheDialog(peer, 0, true, "vxuser|p ss|vt100|%d %d\n");
 }
 
 } // namespace
