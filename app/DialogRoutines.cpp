@@ -267,3 +267,19 @@ BOOL UpdateDialogScroll(HWND dialog, BOOL enable)
     FollowResize(dialog);
     return FALSE;
 }
+
+void RemoveDialogCaption(HWND dialog)
+{
+    LONG_PTR style = GetWindowLongPtrW(dialog, GWL_STYLE);
+    if (!(style & WS_CAPTION))
+        return;
+    SetWindowLongPtrW(dialog, GWL_STYLE, style & ~(LONG_PTR)WS_CAPTION);
+    SetWindowPos(dialog, NULL, 0, 0, 0, 0,
+                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void OnDialogVScroll(HWND dialog, UINT code, int thumbPos)
+{
+    if (GetWindowLongPtrW(dialog, GWL_STYLE) & WS_VSCROLL)
+        HandleDialogVScroll(dialog, code, thumbPos);
+}

@@ -30,3 +30,11 @@ void ReattachUpDownBuddies(HWND dialog, const UINT pairs[][2]);
 
 void HandleDialogVScroll(HWND dialog, UINT code, int thumbPos);
 BOOL UpdateDialogScroll(HWND dialog, BOOL enable);
+
+// A full-screen dialog's title shows in the navigation bar: the window
+// itself has no caption bar. Called before the dialog is sized.
+void RemoveDialogCaption(HWND dialog);
+
+// The WM_VSCROLL handling of every scrollable dialog: HandleDialogVScroll
+// while the dialog has its scroll bar.
+void OnDialogVScroll(HWND dialog, UINT code, int thumbPos);

@@ -42,20 +42,6 @@ void DestroyMenuBars(HWND owner)
     }
 }
 
-BOOL CreateDialogMenuBar(HWND dialog, HINSTANCE resources, UINT menuId)
-{
-    DestroyMenuBars(dialog);
-    SHMENUBARINFO mbi = { sizeof mbi };
-    mbi.hwndParent = dialog;
-    mbi.dwFlags = SHCMBF_HMENU;
-    mbi.nToolBarId = menuId;
-    mbi.hInstRes = resources;
-    if (SHCreateMenuBar(&mbi))
-        return TRUE;
-    SHShowOutOfMemory(dialog, 0);
-    return FALSE;
-}
-
 static HMENU SubMenuOfButton(HWND bar, UINT id)
 {
     return (HMENU)SendMessageW(bar, SHCMBM_GETSUBMENU, 0, id);
@@ -78,4 +64,20 @@ HMENU GetMenuBarSubMenu(HWND owner, int index, UINT id)
         return popup;
     HMENU menu = (HMENU)SendMessageW(bar, SHCMBM_GETMENU, 0, 0);
     return menu ? GetSubMenu(menu, index) : NULL;
+}
+
+BOOL CreateDialogMenuBar(HWND dialog, HINSTANCE resources, UINT menuId)
+{
+    DestroyMenuBars(dialog);
+    SHMENUBARINFO mbi = { sizeof mbi };
+    mbi.hwndParent = dialog;
+    mbi.dwFlags = SHCMBF_HMENU;
+    mbi.nToolBarId = menuId;
+    mbi.hInstRes = resources;
+    if (!SHCreateMenuBar(&mbi)) {
+        SHShowOutOfMemory(dialog, 0);
+        return FALSE;
+    }
+    SHDoneButton(dialog, SHDB_SHOWCANCEL);
+    return TRUE;
 }

@@ -21,9 +21,10 @@ public:
 // Destroys every menu bar of the owner.
 void DestroyMenuBars(HWND owner);
 
-// A dialog's own bar from the menu resource, in place of any bar it had;
-// FALSE, with the shell's out-of-memory box shown, when it cannot be made.
-BOOL CreateDialogMenuBar(HWND dialog, HINSTANCE resources, UINT menuId);
-
 // The pop-up of a button, by command id when id is not 0, else by index.
 HMENU GetMenuBarSubMenu(HWND owner, int index, UINT id);
+
+// A dialog's own menu bar from its menu resource, after any bar it had,
+// and the title bar's Cancel button. On failure the shell's out-of-memory
+// box shows and the result is FALSE; the dialog then ends itself.
+BOOL CreateDialogMenuBar(HWND dialog, HINSTANCE resources, UINT menuId);

@@ -43,19 +43,12 @@ void CDlgConfigAutoLogin::DoDataExchange(CDataExchange* pDX)
 
 BOOL CDlgConfigAutoLogin::OnInitDialog()
 {
+    RemoveDialogCaption(m_hWnd);
     CDialog::OnInitDialog();
-    DestroyMenuBars(m_hWnd);
-    SHMENUBARINFO mbi = {sizeof mbi};
-    mbi.hwndParent = m_hWnd;
-    mbi.dwFlags = SHCMBF_HMENU;
-    mbi.nToolBarId = IDR_OK_CANCEL;
-    mbi.hInstRes = AfxGetResourceHandle();
-    if (!SHCreateMenuBar(&mbi)) {
-        SHShowOutOfMemory(m_hWnd, 0);
+    if (!CreateDialogMenuBar(m_hWnd, AfxGetResourceHandle(), IDR_OK_CANCEL)) {
         EndDialog(IDCANCEL);
         return FALSE;
     }
-    SHDoneButton(m_hWnd, SHDB_SHOWCANCEL);
     if (m_bPromptsFixed) {
         for (UINT id : {IDC_AL_LOGIN_PROMPT, IDC_AL_PASSWORD_PROMPT}) {
             HWND edit = ::GetDlgItem(m_hWnd, id);

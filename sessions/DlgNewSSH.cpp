@@ -3,6 +3,7 @@
 #include "sessions/DlgNewSSH.h"
 #include "resources/resource.h"
 #include "terminal/AnsiBuffer.h"
+#include "tools/DlgSSHOptions.h"
 
 namespace {
 
@@ -69,14 +70,6 @@ SessionWriteResult CDlgNewSSH::SaveSettings(LPCWSTR path)
     return result;
 }
 
-BOOL CDlgNewSSH::OnInitDialog()
-{
-    BOOL result = CDlgNewHostSession::OnInitDialog();
-    // The preference dialogs come with their own change.
-    ::EnableWindow(::GetDlgItem(m_hWnd, IDC_NS_SSH_CONFIG), FALSE);
-    return result;
-}
-
 // A key-file line the reader could not give back is refused by name.
 BOOL CDlgNewSSH::CheckValues()
 {
@@ -96,7 +89,25 @@ BOOL CDlgNewSSH::CheckValues()
     return CDlgNewHostSession::CheckValues();
 }
 
-void CDlgNewSSH::OnSshConfig() {}
+// The preference dialog works on copies: Cancel leaves the creator's
+// storage as it was.
+void CDlgNewSSH::OnSshConfig()
+{
+    BYTE mode = *m_pProtocolMode;
+    Ssh1Prefs ssh1 = *m_pSsh1Prefs;
+    Ssh2Prefs ssh2 = *m_pSsh2Prefs;
+    CString ssh1Key = *m_pSsh1KeyFile, pubKey = *m_pSsh2PublicKeyFile,
+            hostKey = *m_pSsh2HostKeyFile;
+    CDlgSSHOptions dlg(&mode, &ssh1, &ssh2, &ssh1Key, &pubKey, &hostKey, this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    *m_pProtocolMode = mode;
+    *m_pSsh1Prefs = ssh1;
+    *m_pSsh2Prefs = ssh2;
+    *m_pSsh1KeyFile = ssh1Key;
+    *m_pSsh2PublicKeyFile = pubKey;
+    *m_pSsh2HostKeyFile = hostKey;
+}
 
 const UINT* CDlgNewSSH::WidenedControls() const
 {

@@ -21,7 +21,6 @@ public:
     virtual SessionWriteResult SaveSettings(LPCWSTR path);
 
 protected:
-    virtual BOOL OnInitDialog();
     virtual BOOL CheckValues();
     virtual const UINT* WidenedControls() const;
     virtual const UINT* MovedControls() const;

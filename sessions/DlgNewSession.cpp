@@ -105,7 +105,7 @@ CDlgNewSession::CDlgNewSession(UINT nPortrait, UINT nLandscape, SessionType type
       m_bLocalEcho(FALSE), m_bVirtualScreen(FALSE), m_bSaveSessionData(FALSE),
       m_bAutoLogin(FALSE), m_bConnectMode(bConnectMode), m_nCodePage(GetACP()), m_nKeyMap(0),
       m_pszLoginPrompt(NULL), m_pszUserId(NULL), m_pszPasswordPrompt(NULL), m_pszPassword(NULL),
-      m_nLayout(1), m_bSshLogin(FALSE), m_nPortrait(nPortrait), m_nLandscape(nLandscape),
+      m_nLayout(1), m_nPortSpin(IDC_NS_PORT_SPIN), m_bSshLogin(FALSE), m_nPortrait(nPortrait), m_nLandscape(nLandscape),
       m_nType(type)
 {
 }
@@ -121,18 +121,11 @@ BOOL CDlgNewSession::InitSessionDialog()
         ::ShowWindow(::GetDlgItem(m_hWnd, IDC_NS_AUTO_LOGIN), SW_HIDE);
         ::ShowWindow(::GetDlgItem(m_hWnd, IDC_NS_AUTO_LOGIN_CONFIG), SW_HIDE);
     }
-    DestroyMenuBars(m_hWnd);
-    SHMENUBARINFO mbi = {sizeof mbi};
-    mbi.hwndParent = m_hWnd;
-    mbi.dwFlags = SHCMBF_HMENU;
-    mbi.nToolBarId = m_bConnectMode ? IDR_NEWSESSION_CONNECT : IDR_NEWSESSION_SAVE;
-    mbi.hInstRes = AfxGetResourceHandle();
-    if (!SHCreateMenuBar(&mbi)) {
-        SHShowOutOfMemory(m_hWnd, 0);
+    if (!CreateDialogMenuBar(m_hWnd, AfxGetResourceHandle(),
+                             m_bConnectMode ? IDR_NEWSESSION_CONNECT : IDR_NEWSESSION_SAVE)) {
         EndDialog(IDCANCEL);
         return FALSE;
     }
-    SHDoneButton(m_hWnd, SHDB_SHOWCANCEL);
     FillKeyMapList();
     SelectKeyMapItem();
     ::EnableWindow(::GetDlgItem(m_hWnd, IDC_NS_AUTO_LOGIN_CONFIG), m_bAutoLogin);
@@ -429,6 +422,9 @@ void CDlgNewSession::OnSize(UINT, int, int)
 {
     SIZE screen = GetScreenSize();
     if (screen.cx == screen.cy) {
+        // The square screen takes the portrait places, with a scroll bar.
+        if (m_nLayout == -1)
+            LayOutFrom(m_nPortrait);
         m_nLayout = 0;
         if (UpdateDialogScroll(m_hWnd, TRUE))
             AdjustForScrollBar(m_hWnd, WidenedControls(), MovedControls(), TRUE);
@@ -437,16 +433,21 @@ void CDlgNewSession::OnSize(UINT, int, int)
     int layout = screen.cy > screen.cx ? 1 : -1;
     if (m_nLayout == layout)
         return;
-    UpdateDialogScroll(m_hWnd, FALSE);
-    RelayoutDialog(AfxGetResourceHandle(), m_hWnd, layout == 1 ? m_nPortrait : m_nLandscape);
-    AfterRelayout();
+    LayOutFrom(layout == 1 ? m_nPortrait : m_nLandscape);
     m_nLayout = layout;
+}
+
+void CDlgNewSession::LayOutFrom(UINT nTemplate)
+{
+    UpdateDialogScroll(m_hWnd, FALSE);
+    RelayoutDialog(AfxGetResourceHandle(), m_hWnd, nTemplate);
+    const UINT pairs[][2] = {{m_nPortSpin, IDC_NS_PORT}, {0, 0}};
+    ReattachUpDownBuddies(m_hWnd, pairs);
 }
 
 void CDlgNewSession::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar*)
 {
-    if (GetStyle() & WS_VSCROLL)
-        HandleDialogVScroll(m_hWnd, nSBCode, (int)nPos);
+    OnDialogVScroll(m_hWnd, nSBCode, (int)nPos);
 }
 
 void CDlgNewSession::OnDestroy()
@@ -518,6 +519,7 @@ void CDlgNewHostSession::DoDataExchange(CDataExchange* pDX)
 
 BOOL CDlgNewHostSession::OnInitDialog()
 {
+    RemoveDialogCaption(m_hWnd);
     CDialog::OnInitDialog();
     if (!InitSessionDialog())
         return TRUE;
@@ -628,12 +630,6 @@ BOOL CDlgNewHostSession::CheckValues()
     delete[] address;
     delete[] type;
     return ok && CDlgNewSession::CheckValues();
-}
-
-void CDlgNewHostSession::AfterRelayout()
-{
-    static const UINT kPairs[][2] = {{IDC_NS_PORT_SPIN, IDC_NS_PORT}, {0, 0}};
-    ReattachUpDownBuddies(m_hWnd, kPairs);
 }
 
 void CDlgNewHostSession::TakeHostSettings(const char* host, WORD port, const char* terminalType)

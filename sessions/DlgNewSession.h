@@ -60,7 +60,8 @@ protected:
     // The lists of the square layout; both ended by 0.
     virtual const UINT* WidenedControls() const = 0;
     virtual const UINT* MovedControls() const = 0;
-    virtual void AfterRelayout() {}
+    // The up-down of the port edit, attached again after a new layout.
+    UINT m_nPortSpin;
     // The login texts the SSH form keeps: the user ID and the password.
     BOOL m_bSshLogin;
 
@@ -100,6 +101,8 @@ protected:
 
 private:
     void ReplaceLoginText(char** text, char* value);
+    // Removes the scroll bar and takes the template's places.
+    void LayOutFrom(UINT nTemplate);
     void CleanAddress();
 
     UINT m_nPortrait;
@@ -125,7 +128,6 @@ protected:
     virtual BOOL CheckValues();
     virtual void OnConnect();
     virtual BOOL PrepareSave();
-    virtual void AfterRelayout();
     // Shows the message for an empty address.
     BOOL CheckAddress();
 

@@ -28,6 +28,7 @@ void CDlgAbout::DoDataExchange(CDataExchange* pDX)
 // The title bar's OK closes the box.
 BOOL CDlgAbout::OnInitDialog()
 {
+    RemoveDialogCaption(m_hWnd);
     CDialog::OnInitDialog();
     SHDoneButton(m_hWnd, SHDB_SHOW);
     return TRUE;
@@ -62,6 +63,5 @@ void CDlgAbout::OnSize(UINT, int, int)
 
 void CDlgAbout::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar*)
 {
-    if (GetStyle() & WS_VSCROLL)
-        HandleDialogVScroll(m_hWnd, nSBCode, (int)nPos);
+    OnDialogVScroll(m_hWnd, nSBCode, (int)nPos);
 }

@@ -2,6 +2,7 @@
 #include "tools/DlgHWFlowConfig.h"
 #include "app/MenuBar.h"
 #include "platform/shell/Shell.h"
+#include "app/DialogRoutines.h"
 #include "resources/resource.h"
 #include "sessions/SessionSettings.h"
 
@@ -36,19 +37,12 @@ CDlgHWFlowConfig::CDlgHWFlowConfig(CWnd* pParent)
 
 BOOL CDlgHWFlowConfig::OnInitDialog()
 {
+    RemoveDialogCaption(m_hWnd);
     CDialog::OnInitDialog();
-    DestroyMenuBars(m_hWnd);
-    SHMENUBARINFO mbi = {sizeof mbi};
-    mbi.hwndParent = m_hWnd;
-    mbi.dwFlags = SHCMBF_HMENU;
-    mbi.nToolBarId = IDR_OK_CANCEL;
-    mbi.hInstRes = AfxGetResourceHandle();
-    if (!SHCreateMenuBar(&mbi)) {
-        SHShowOutOfMemory(m_hWnd, 0);
+    if (!CreateDialogMenuBar(m_hWnd, AfxGetResourceHandle(), IDR_OK_CANCEL)) {
         EndDialog(IDCANCEL);
         return TRUE;
     }
-    SHDoneButton(m_hWnd, SHDB_SHOWCANCEL);
     ShowLine(IDC_HW_DTR, IDC_HW_DTR_HANDSHAKE, HWFLOW_DTR, HWFLOW_DTR_HANDSHAKE);
     CheckDlgButton(IDC_HW_DSR, (m_dwFlowMask & HWFLOW_DSR) ? BST_CHECKED : BST_UNCHECKED);
     ShowLine(IDC_HW_RTS, IDC_HW_RTS_HANDSHAKE, HWFLOW_RTS, HWFLOW_RTS_HANDSHAKE);

@@ -44,7 +44,6 @@ BOOL CDlgMsgBox::OnInitDialog()
         EndDialog(IDCANCEL);
         return TRUE;
     }
-    SHDoneButton(m_hWnd, SHDB_SHOWCANCEL);
     MessageBeep(m_nFlags & kIconMask);
     LayOutText();
     SetDlgItemText(IDC_MSGBOX_TEXT, m_strText);

@@ -81,7 +81,6 @@ BOOL CDlgPing::OnInitDialog()
         EndDialog(IDCANCEL);
         return TRUE;
     }
-    SHDoneButton(m_hWnd, SHDB_SHOWCANCEL);
     LoadHistory();
     CSpinButtonCtrl* spin = (CSpinButtonCtrl*)GetDlgItem(IDC_PING_TIMEOUT_SPIN);
     spin->SetRange32(0, kMaxReplyTimeout);

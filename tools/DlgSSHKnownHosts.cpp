@@ -244,7 +244,6 @@ BOOL CDlgSSHKnownHosts::OnInitDialog()
         EndDialog(IDCANCEL);
         return TRUE;
     }
-    SHDoneButton(m_hWnd, SHDB_SHOWCANCEL);
     InitHostList(List());
     return TRUE;
 }

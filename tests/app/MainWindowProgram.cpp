@@ -70,23 +70,3 @@ HWND WaitForMainWindow()
     return window;
 }
 
-BOOL TakeScreenshot(const char* unixPath)
-{
-    char path[MAX_PATH], args[MAX_PATH + 32];
-    wsprintfA(path, "Z:%s", unixPath);
-    DeleteFileA(path);
-    wsprintfA(args, "-window root %s", unixPath);
-    if (!RunHost("import", args, false))
-        return FALSE;
-    // The file is complete once it has stopped growing.
-    LONGLONG last = -1;
-    return PumpUntil([&] {
-        WIN32_FILE_ATTRIBUTE_DATA data;
-        if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data))
-            return false;
-        LONGLONG size = ((LONGLONG)data.nFileSizeHigh << 32) | data.nFileSizeLow;
-        BOOL stable = size > 0 && size == last;
-        last = size;
-        return stable != FALSE;
-    }, 10000);
-}

@@ -1,6 +1,7 @@
 // The program itself under test, as a process of its own.
 #pragma once
 #include "platform/win32.h"
+#include "ui_test.h"
 
 const DWORD kProgramStartMs = 20000;
 const DWORD kProgramExitMs = 5000;
@@ -23,6 +24,3 @@ int CountMainWindows(HWND* found);
 // The visible main window of a program started, NULL when none came.
 HWND WaitForMainWindow();
 
-// The whole X screen into the png file of that Unix path. Host programs
-// started from Wine cannot be waited for, so this waits for the file.
-BOOL TakeScreenshot(const char* unixPath);

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 #include "app/VexaroDlg.h"
+#include "MenuItemClicker.h"
+#include "ui_test.h"
 
 extern const WCHAR kProgramKey[];
 extern const WCHAR kBacklightKey[];

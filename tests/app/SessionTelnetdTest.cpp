@@ -11,6 +11,10 @@
 #include "MainWindowProgram.h"
 #include "MainWindowTestSupport.h"
 #include "TelnetPeer.h"
+#include "DlgScript.h"
+#include "app/MenuBar.h"
+#include "platform/shell/Shell.h"
+#include "resources/resource.h"
 #include "sessions/SessionFile.h"
 #include "terminal/Terminal.h"
 
@@ -164,6 +168,122 @@ TEST_F(SessionTelnetdTest, TypedCharactersAndKeysReachTheShellAsTheirBytes)
     EXPECT_TRUE(peer.ReadPeerFile("keys.txt", &text, "\n")) << text;
     EXPECT_EQ(" e9 82 a0 1b 4f 50 0d\n", text);
     window.Close();
+}
+
+const WCHAR kNewTelnet[] = L"New Session :: Telnet";
+
+// Session > Telnet chosen with the pointer in the window opened without a
+// session file; the peer's address and port typed into the dialog, the key
+// map and the Enter box set by its controls, and Connect tapped on its bar.
+// Then the user logs in by hand: the record shows the terminal type and
+// size and the password the shell read.
+void ConnectThroughTheDialog(CTelnetPeer& peer, int keyMapItem, bool sendCrLf,
+                             const char* record)
+{
+    CTestMainWindow window;
+    ASSERT_TRUE(window.Open());
+    char expected[128];
+    wsprintfA(expected, record, window.m_pTerminal->m_nRows, window.m_pTerminal->m_nColumns);
+    HWND bar = window.MenuBar();
+    TBBUTTON session = {};
+    ASSERT_TRUE(SendMessageW(bar, TB_GETBUTTON, 0, (LPARAM)&session));
+    RECT button;
+    ASSERT_TRUE(SendMessageW(bar, TB_GETRECT, session.idCommand, (LPARAM)&button));
+    MapWindowPoints(bar, NULL, (POINT*)&button, 2);
+    char port[16];
+    wsprintfA(port, "%u", peer.port);
+    CDlgScript script;
+    script.Then(kNewTelnet, [](HWND) { TypeText("New Session :: Telnet", "127.0.0.1"); });
+    script.Then(kNewTelnet, [&](HWND) {
+        RunHost("xdotool", "key Tab", true);
+        TypeText("New Session :: Telnet", port);
+    }, [](HWND d) { return ItemText(d, IDC_NS_ADDRESS) == "127.0.0.1"; });
+    script.Then(kNewTelnet, [&](HWND d) {
+        Choose(d, IDC_NS_KEY_MAP, keyMapItem);
+        if (sendCrLf)
+            Click(d, IDC_NS_SEND_CRLF);
+    }, [&](HWND d) { return ItemText(d, IDC_NS_PORT) == port; });
+    script.Then(kNewTelnet, [](HWND d) { TapBarButton(d, ID_NEWSESSION_CONNECT); },
+                [&](HWND d) { return Checked(d, IDC_NS_SEND_CRLF) == sendCrLf; });
+    auto screen = [&] { return ScreenText(window.m_pTerminal); };
+    auto pump = [&](MSG& msg) {
+        if (!window.PreTranslateMessage(&msg))
+            DispatchPlain(msg);
+    };
+    auto shows = [&](const char* text) {
+        return PumpDispatching([&] { return screen().find(text) != std::string::npos; },
+                               15000, pump);
+    };
+    CMenuItemClicker clicker(GetSubMenu((HMENU)SendMessageW(bar, SHCMBM_GETMENU, 0, 0), 0),
+                             ID_SESSION_TELNET);
+    ASSERT_TRUE(ClickAt(CenterOf(button)));
+    script.Run([&] { return shows("login:"); });
+    EXPECT_TRUE(clicker.Finish());
+    EXPECT_EQ(0u, script.Left());
+    ASSERT_TRUE(window.m_pTelnet);
+    ASSERT_TRUE(shows("login:")) << screen();
+    std::string text;
+    if (sendCrLf) {
+        // Logged in through the window's send path; then, with the shell's
+        // terminal raw, the Enter key is read back as the bytes it sent.
+        window.m_pfnSend(&window, "vxuser\r", 7);
+        ASSERT_TRUE(shows("Password:")) << screen();
+        window.m_pfnSend(&window, "p ss\r", 5);
+        ASSERT_TRUE(peer.ReadPeerFile("login-record.txt", &text)) << screen();
+        EXPECT_EQ(expected, text);
+        ASSERT_TRUE(shows("\n$")) << screen();
+        const char command[] = "stty raw -echo; printf 'rea%sy\\n' d; head -c 2 | od -An -tx1 "
+                               "> \"${HISTFILE%/*}/enter.txt\"; stty sane\r";
+        window.m_pfnSend(&window, command, lstrlenA(command));
+        ASSERT_TRUE(shows("\nready")) << screen();
+        ASSERT_TRUE(RunHost("xdotool",
+                            "search --onlyvisible --name \"127.0.0.1 - Vexaro\" windowfocus "
+                            "--sync key Return",
+                            true));
+        // The shell's prompt comes back once two bytes were read.
+        EXPECT_TRUE(PumpDispatching([&] {
+            std::string shown = screen();
+            size_t ready = shown.find("\nready");
+            return ready != std::string::npos && shown.find('$', ready) != std::string::npos;
+        }, 15000, pump)) << screen();
+        EXPECT_TRUE(peer.ReadPeerFile("enter.txt", &text, "\n")) << text;
+        EXPECT_EQ(" 0d 0a\n", text);
+        window.Close();
+        return;
+    }
+    ASSERT_TRUE(TypeText(kTitle, "vxuser"));
+    ASSERT_TRUE(shows("login: vxuser")) << screen();
+    ASSERT_TRUE(RunHost("xdotool", "key Return", true));
+    // The keys reach the session through the window's own translation, so
+    // the pumps that follow a key are the window's.
+    ASSERT_TRUE(shows("Password:")) << screen();
+    // Sent by the window's own send path: the keys are shown typed above.
+    window.m_pfnSend(&window, "p ss\r", 5);
+    ASSERT_TRUE(peer.ReadPeerFile("login-record.txt", &text)) << screen();
+    EXPECT_EQ(expected, text);
+    ASSERT_TRUE(shows("\n$")) << screen();
+    ASSERT_TRUE(TypeText(kTitle, "echo hello"));
+    ASSERT_TRUE(shows("$ echo hello")) << screen();
+    ASSERT_TRUE(RunHost("xdotool", "key Return", true));
+    ASSERT_TRUE(shows("$ echo hello\nhello\n")) << screen();
+    EXPECT_TRUE(peer.ReadPeerFile("commands.txt", &text, "echo hello")) << text;
+    EXPECT_EQ(0u, text.find("echo hello\n")) << text;
+    window.Close();
+}
+
+TEST_F(SessionTelnetdTest, NewTelnetConnectsWithTheVt100KeyMap)
+{
+    ConnectThroughTheDialog(peer, 0, false, "vxuser|p ss|vt100|%d %d\n");
+}
+
+TEST_F(SessionTelnetdTest, NewTelnetConnectsWithTheXTermKeyMap)
+{
+    ConnectThroughTheDialog(peer, 1, false, "vxuser|p ss|xterm-color|%d %d\n");
+}
+
+TEST_F(SessionTelnetdTest, NewTelnetSendsEnterAsCrLf)
+{
+    ConnectThroughTheDialog(peer, 0, true, "vxuser|p ss|vt100|%d %d\n");
 }
 
 } // namespace

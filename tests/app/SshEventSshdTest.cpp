@@ -14,6 +14,7 @@
 #include "SshHostTools.h"
 #include "SshPeerKeyRoot.h"
 #include "SshPeerServers.h"
+#include "DlgScript.h"
 #include "TransferTestSupport.h"
 #include "file_bytes.h"
 #include "connections/ssh/SshConnection.h"
@@ -412,6 +413,115 @@ TEST_F(SshEventSshdTest, XModemDownloadAndUploadOverTheChannel)
         [&] { return ReadFileBytes(folder + L"\\up.bin", &got) && got == Padded(data); },
         10000))
         << got.size();
+}
+
+// Disables, with the list's own button, every enabled item but keep.
+void KeepOnlyMethod(HWND config, const char* keep)
+{
+    HWND list = GetDlgItem(config, IDC_SC_LIST);
+    HWND button = GetDlgItem(config, IDC_SC_ENABLE);
+    for (int round = 0; round < 16; round++) {
+        int count = (int)SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), target = -1;
+        for (int i = 0; i < count && target < 0; i++) {
+            WCHAR text[64] = L"";
+            LVITEMW item = {LVIF_TEXT | LVIF_IMAGE};
+            item.iItem = i;
+            item.pszText = text;
+            item.cchTextMax = 64;
+            SendMessageW(list, LVM_GETITEMW, 0, (LPARAM)&item);
+            if (item.iImage == 1 && Utf8(text) != keep)
+                target = i;
+        }
+        if (target < 0)
+            return;
+        LVITEMW state = {};
+        state.state = state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageW(list, LVM_SETITEMSTATE, target, (LPARAM)&state);
+        SendMessageW(button, BM_CLICK, 0, 0);
+    }
+}
+
+// Session > SSH chosen with the pointer; SSH Config cancelled once (the
+// defaults stay), then left with one cipher and one MAC: sshd's log shows
+// them negotiated.
+TEST_F(SshEventSshdTest, NewSshConnectsWithTheMethodsLeftInSshConfig)
+{
+    const WCHAR kNewSsh[] = L"New Session :: SSH1/SSH2";
+    const WCHAR kOptions[] = L"SSH1/SSH2 Options";
+    const WCHAR kConfig[] = L"SSH1/SSH2 Options :: Config";
+    HWND bar = window.MenuBar();
+    TBBUTTON session = {};
+    ASSERT_TRUE(SendMessageW(bar, TB_GETBUTTON, 0, (LPARAM)&session));
+    RECT button;
+    ASSERT_TRUE(SendMessageW(bar, TB_GETRECT, session.idCommand, (LPARAM)&button));
+    MapWindowPoints(bar, NULL, (POINT*)&button, 2);
+    WCHAR address[64], port[16];
+    wsprintfW(address, L"%S@127.0.0.1", kSshPeerUser);
+    wsprintfW(port, L"%u", s_sshd.port);
+    std::string summaryAfterCancel, summary;
+    CDlgScript script;
+    script.Then(kNewSsh, [&](HWND d) {
+        SetText(d, IDC_NS_ADDRESS, address);
+        SetText(d, IDC_NS_PORT, port);
+        Click(d, IDC_NS_SSH_CONFIG);
+    });
+    script.Then(kOptions, [](HWND o) {
+        Choose(o, IDC_SO_SSH2_KIND, 1);
+        Click(o, IDC_SO_SSH2_CONFIG);
+    });
+    script.Then(kConfig, [](HWND c) {
+        KeepOnlyMethod(c, "aes128-cbc");
+        Command(c, IDOK);
+    });
+    script.Then(kOptions, [](HWND o) { Command(o, IDCANCEL); });
+    script.Then(kNewSsh, [](HWND d) { Click(d, IDC_NS_SSH_CONFIG); });
+    script.Then(kOptions, [&](HWND o) {
+        summaryAfterCancel = ItemText(o, IDC_SO_SSH2_SUMMARY);
+        Choose(o, IDC_SO_SSH2_KIND, 1);
+        Click(o, IDC_SO_SSH2_CONFIG);
+    });
+    script.Then(kConfig, [](HWND c) {
+        KeepOnlyMethod(c, "aes128-cbc");
+        TapBarButton(c, IDOK);
+    });
+    script.Then(kOptions, [](HWND o) {
+        Choose(o, IDC_SO_SSH2_KIND, 2);
+        Click(o, IDC_SO_SSH2_CONFIG);
+    });
+    script.Then(kConfig, [](HWND c) {
+        KeepOnlyMethod(c, "hmac-md5");
+        TapBarButton(c, IDOK);
+    });
+    script.Then(kOptions, [&](HWND o) {
+        summary = ItemText(o, IDC_SO_SSH2_SUMMARY);
+        TapBarButton(o, IDOK);
+    }, [](HWND o) { return ItemText(o, IDC_SO_SSH2_SUMMARY).find("MAC Algorithms :\r\nhmac-md5\r\n") != std::string::npos; });
+    script.Then(kNewSsh, [](HWND d) { TapBarButton(d, ID_NEWSESSION_CONNECT); });
+    size_t logBefore = PeerRecordLength(s_sshd);
+    CDialogAnswerer answerer(IsProgramDialog, { kYes, kPassword });
+    CMenuItemClicker clicker(GetSubMenu((HMENU)SendMessageW(bar, SHCMBM_GETMENU, 0, 0), 0),
+                             ID_SESSION_SSH);
+    ASSERT_TRUE(ClickAt(CenterOf(button)));
+    bool up = false;
+    script.Run([&] {
+        up = WaitShown("SSH2 session started.", 60000);
+        return 0;
+    });
+    answerer.Stop();
+    EXPECT_TRUE(clicker.Finish());
+    EXPECT_EQ(0u, script.Left());
+    ASSERT_TRUE(up) << Shown();
+    // Cancel kept the defaults: every cipher is still listed.
+    EXPECT_NE(std::string::npos, summaryAfterCancel.find("aes256-cbc, ")) << summaryAfterCancel;
+    EXPECT_NE(std::string::npos, summary.find("> Ciphers :\r\naes128-cbc\r\n")) << summary;
+    std::string record;
+    EXPECT_TRUE(PumpUntil([&] {
+        record = RecordSince(s_sshd, logBefore);
+        return record.find("client->server cipher: aes128-cbc MAC: hmac-md5") !=
+               std::string::npos;
+    }, 10000)) << record;
+    EXPECT_NE(std::string::npos, record.find("server->client cipher: aes128-cbc MAC: hmac-md5"))
+        << record;
     LogOut();
 }
 

@@ -600,4 +600,98 @@ TEST_F(DlgNewSessionTest, AnAddressTooLongForALineIsRefusedByName)
     EXPECT_FALSE(Exists(file.path()));
 }
 
+// SSH Config works on copies: Cancel keeps the creator's storage, OK
+// writes it.
+TEST_F(DlgNewSessionTest, SshConfigChangesTheStorageOnlyOnOk)
+{
+    SshStorage ssh;
+    CDlgNewSSH dlg(&ssh.mode, &ssh.ssh1, &ssh.ssh2, &ssh.ssh1Key, &ssh.pubKey, &ssh.hostKey,
+                   NULL, TRUE, NULL);
+    BYTE afterCancel = 0;
+    const WCHAR kOptions[] = L"SSH1/SSH2 Options";
+    CDlgScript script;
+    script.Then(kSsh, [](HWND d) { Click(d, IDC_NS_SSH_CONFIG); });
+    script.Then(kOptions, [](HWND o) { Choose(o, IDC_SO_PROTOCOL, 2); });
+    script.Then(kOptions, [](HWND o) { Command(o, IDCANCEL); });
+    script.Then(kSsh, [&](HWND d) {
+        afterCancel = ssh.mode;
+        Click(d, IDC_NS_SSH_CONFIG);
+    });
+    script.Then(kOptions, [](HWND o) { Choose(o, IDC_SO_PROTOCOL, 1); });
+    script.Then(kOptions, [](HWND o) { Command(o, IDOK); });
+    script.Then(kSsh, [](HWND d) {
+        SetText(d, IDC_NS_ADDRESS, L"host");
+        Command(d, ID_NEWSESSION_CONNECT);
+    }, [&](HWND) { return ssh.mode == SSH_PROTO_AUTO; });
+    EXPECT_EQ(IDOK, script.Run([&] { return dlg.DoModal(); }));
+    EXPECT_EQ(0u, script.Left());
+    EXPECT_EQ(SSH_PROTO_SSH2, afterCancel);
+    EXPECT_EQ(SSH_PROTO_AUTO, ssh.mode);
+}
+
+// The address typed and a box clicked with xdotool, Save tapped on the
+// dialog's bar: the edited golden file.
+TEST_F(DlgNewSessionTest, SaveAfterTypingAndClickingWithThePointer)
+{
+    ScratchPath file;
+    std::string golden = ReadGolden("telnet.Vexaro");
+    file.Write(golden);
+    std::vector<std::string> lines = SplitCrLfLines(golden);
+    lines[1] = "edited.example.org";
+    lines[8] = "0";
+    CDlgNewTelnet dlg(file.path(), FALSE, NULL);
+    CDlgScript script;
+    script.Then(kTelnet, [](HWND) { TypeIntoWindow("New Session :: Telnet", "edited.example.org"); });
+    script.Then(kTelnet, [](HWND d) {
+        ClickAt(CenterOf(WindowRectOf(GetDlgItem(d, IDC_NS_LOCAL_ECHO))));
+    }, [](HWND d) { return ItemText(d, IDC_NS_ADDRESS) == "edited.example.org"; });
+    script.Then(kTelnet, [](HWND d) { TapBarButton(d, ID_NEWSESSION_SAVE); },
+                [](HWND d) { return !Checked(d, IDC_NS_LOCAL_ECHO); });
+    EXPECT_EQ(IDOK, script.Run([&] { return dlg.DoModal(); }));
+    EXPECT_EQ(0u, script.Left());
+    EXPECT_EQ(JoinCrLfLines(lines), file.Read());
+}
+
+// Tab walks the controls in the order of the dialog's table; disabled and
+// hidden ones are passed over.
+TEST_F(DlgNewSessionTest, TabFollowsTheControlTable)
+{
+    struct Case {
+        const char* name;
+        bool ssh;
+        BOOL connect;
+        std::vector<int> order;
+    } cases[] = {
+        {"telnet, connect", false, TRUE,
+         {IDC_NS_ADDRESS, IDC_NS_PORT, IDC_NS_KEY_MAP, IDC_NS_SEND_CRLF, IDC_NS_ADD_LF,
+          IDC_NS_AUTO_WRAP, IDC_NS_LOCAL_ECHO, IDC_NS_ANSWERBACK, IDC_NS_VIRTUAL_SCREEN,
+          IDC_NS_SAVE_SESSION_DATA, IDC_NS_ADDRESS}},
+        {"ssh, address book", true, FALSE,
+         {IDC_NS_ADDRESS, IDC_NS_PORT, IDC_NS_KEY_MAP, IDC_NS_SSH_CONFIG, IDC_NS_SEND_CRLF,
+          IDC_NS_ADD_LF, IDC_NS_AUTO_WRAP, IDC_NS_LOCAL_ECHO, IDC_NS_ANSWERBACK,
+          IDC_NS_VIRTUAL_SCREEN, IDC_NS_SAVE_SESSION_DATA, IDC_NS_AUTO_LOGIN, IDC_NS_ADDRESS}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SshStorage ssh;
+        CDlgNewTelnet telnet(NULL, c.connect, NULL);
+        CDlgNewSSH sshDlg(&ssh.mode, &ssh.ssh1, &ssh.ssh2, &ssh.ssh1Key, &ssh.pubKey,
+                          &ssh.hostKey, NULL, c.connect, NULL);
+        CDialog* dlg = c.ssh ? (CDialog*)&sshDlg : (CDialog*)&telnet;
+        std::vector<int> order;
+        CDlgScript script;
+        script.Then(c.ssh ? kSsh : kTelnet, [&](HWND d) {
+            HWND at = GetFocus();
+            order.push_back(GetDlgCtrlID(at));
+            for (size_t i = 1; i < c.order.size(); i++) {
+                at = GetNextDlgTabItem(d, at, FALSE);
+                order.push_back(GetDlgCtrlID(at));
+            }
+            Command(d, IDCANCEL);
+        });
+        script.Run([&] { return dlg->DoModal(); });
+        EXPECT_EQ(c.order, order);
+    }
+}
+
 } // namespace

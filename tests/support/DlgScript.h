@@ -65,6 +65,15 @@ inline std::string ChosenText(HWND dialog, int id)
     return Utf8(text);
 }
 
+// Types into the window of that title as a user would (xdotool).
+inline bool TypeIntoWindow(const char* title, const char* text)
+{
+    char args[256];
+    wsprintfA(args, "search --onlyvisible --name \"%s\" windowfocus --sync type --delay 30 \"%s\"",
+              title, text);
+    return RunHost("xdotool", args, true);
+}
+
 // The text of a system message box.
 inline std::string BoxText(HWND box)
 {
@@ -140,7 +149,8 @@ private:
     static VOID CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD)
     {
         CDlgScript* self = s_current;
-        if (!self)
+        // A step that pumps messages itself (a screenshot) finishes first.
+        if (!self || self->m_bInStep)
             return;
         if (self->m_steps.empty() || GetTickCount() - self->m_lastStep > 10000) {
             if (!self->m_steps.empty() && GetTickCount() - self->m_lastStep > 10000) {
@@ -158,10 +168,14 @@ private:
         self->m_lastStep = GetTickCount();
         Action action = self->m_steps.front().action;
         self->m_steps.pop_front();
+        self->m_bInStep = true;
         action(search.found);
+        self->m_bInStep = false;
+        self->m_lastStep = GetTickCount();
     }
 
     std::deque<Step> m_steps;
     DWORD m_lastStep = 0;
+    bool m_bInStep = false;
     static inline CDlgScript* s_current = nullptr;
 };
