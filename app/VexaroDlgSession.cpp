@@ -7,6 +7,7 @@
 #include "app/VexaroDlg.h"
 #include "app/FileRoutines.h"
 #include "app/Settings.h"
+#include "connections/ModemSession.h"
 #include "connections/SerialSession.h"
 #include "connections/TelnetSession.h"
 #include "connections/ssh/SshConnection.h"
@@ -97,6 +98,8 @@ void CVexaroDlg::OnDisconnect()
         m_pTelnet->Disconnect();
     else if (m_pSerial)
         m_pSerial->Disconnect();
+    else if (m_pModem)
+        m_pModem->HangUp(TRUE);
     else if (m_pSsh)
         m_pSsh->Disconnect(NULL);
 }
@@ -124,6 +127,10 @@ void CVexaroDlg::OpenSessionFile(LPCWSTR path)
     }
     if (type == SESSION_TYPE_COM) {
         StartSerialSession(&m_comFilePort);
+        return;
+    }
+    if (type == SESSION_TYPE_MODEM) {
+        StartModemSessionFile();
         return;
     }
     if (type != SESSION_TYPE_TELNET && type != SESSION_TYPE_SSH)
@@ -174,15 +181,50 @@ BOOL CVexaroDlg::TakeSessionFile(LPCWSTR path, int* type)
         } else if (*type == SESSION_TYPE_COM) {
             m_comFilePort = record.com.portSettings;
         }
-        m_bAutoLoginPending =
-            ApplySessionSettings(&m_options, CommonPart(*type, &record), &m_pszLoginPrompt,
-                                 &m_pszUserId, &m_pszPasswordPrompt, &m_pszPassword);
         m_nRecentIndex = 0;
         m_bAddToRecent = !m_strSessionFile.IsEmpty();
-        LoadKeyMap(CommonPart(*type, &record)->keyMap);
+        // A modem's settings wait until it has started.
+        if (*type == SESSION_TYPE_MODEM) {
+            FreeSessionSettings(&m_modemFile);
+            m_modemFile = record.modem;
+            memset(&record.modem, 0, sizeof record.modem);
+        } else {
+            TakeSessionSettings(CommonPart(*type, &record));
+        }
     }
     FreeSessionRecord(*type, &record);
     return read;
+}
+
+void CVexaroDlg::TakeSessionSettings(SESSION_COMMON_SETTINGS* common)
+{
+    m_bAutoLoginPending = ApplySessionSettings(&m_options, common, &m_pszLoginPrompt,
+                                               &m_pszUserId, &m_pszPasswordPrompt, &m_pszPassword);
+    LoadKeyMap(common->keyMap);
+}
+
+// A failed start has told the user why; nothing else is shown.
+void CVexaroDlg::StartModemSessionFile()
+{
+    if (m_pModem) {
+        DeleteConnection(m_pModem);
+        DropPostedStatuses();
+    }
+    AUTOLOGIN_PLACES places = AutoLoginPlaces();
+    m_pModem = new CModemSession(m_hWnd, m_pTerminal, &places);
+    WCHAR* number = MultiByteToWideAlloc(CP_ACP, m_modemFile.phoneNumber ? m_modemFile.phoneNumber
+                                                                        : "");
+    BOOL started = m_pModem && number &&
+                   m_pModem->Start(TRUE, m_modemFile.deviceId, number, m_options.codePage);
+    delete[] number;
+    if (!started) {
+        DeleteConnection(m_pModem);
+        FreeSessionSettings(&m_modemFile);
+        return;
+    }
+    TakeSessionSettings(&m_modemFile.common);
+    FreeSessionSettings(&m_modemFile);
+    StartModemSession();
 }
 
 // A "user@" in front of the host name becomes the user ID unless the file
@@ -292,6 +334,13 @@ void CVexaroDlg::StartSerialSession(const COM_PORT_SETTINGS* settings)
     }
 }
 
+void CVexaroDlg::StartModemSession()
+{
+    if (!PrepareSession() || !m_pModem)
+        return;
+    m_pModem->Dial();
+}
+
 AUTOLOGIN_PLACES CVexaroDlg::AutoLoginPlaces()
 {
     AUTOLOGIN_PLACES places = {&m_pszLoginPrompt, &m_pszUserId, &m_pszPasswordPrompt,
@@ -317,6 +366,9 @@ void CVexaroDlg::CancelAutoLogin()
     } else if (m_pSerial) {
         m_pSerial->CancelAutoLogin();
         m_pSerial->FreeAutoLoginStrings();
+    } else if (m_pModem) {
+        m_pModem->CancelAutoLogin();
+        m_pModem->FreeAutoLoginStrings();
     }
     m_bAutoLoginPending = FALSE;
 }

@@ -84,15 +84,19 @@ class Modem:
             fds = [self.fd] + ([self.login[1]] if self.login else [])
             ready, _, _ = select.select(fds, [], [], 0.1)
             if self.login and self.login[1] in ready:
+                # Between agetty's hang-up of its tty and its open again the
+                # pty reads as an error: the call ends with the login only.
                 try:
                     data = os.read(self.login[1], 4096)
                 except OSError:
                     data = b''
-                if not data:
+                if data and self.online:
+                    self.write(data)
+                elif not data and self.login[0].poll() is not None:
                     self.end_call()
                     self.result('NO CARRIER')
-                elif self.online:
-                    self.write(data)
+                elif not data:
+                    time.sleep(0.05)
             if self.fd not in ready:
                 continue
             data = os.read(self.fd, 4096)
