@@ -212,10 +212,12 @@ void CVexaroDlg::StartModemSessionFile()
     }
     AUTOLOGIN_PLACES places = AutoLoginPlaces();
     m_pModem = new CModemSession(m_hWnd, m_pTerminal, &places);
-    WCHAR* number = MultiByteToWideAlloc(CP_ACP, m_modemFile.phoneNumber ? m_modemFile.phoneNumber
-                                                                        : "");
-    BOOL started = m_pModem && number &&
-                   m_pModem->Start(TRUE, m_modemFile.deviceId, number, m_options.codePage);
+    // An empty number converts to none; the start says it is missing.
+    const char* given = m_modemFile.phoneNumber ? m_modemFile.phoneNumber : "";
+    WCHAR* number = *given ? MultiByteToWideAlloc(CP_ACP, given) : NULL;
+    BOOL started = m_pModem && (number || !*given) &&
+                   m_pModem->Start(TRUE, m_modemFile.deviceId, number ? number : L"",
+                                   m_options.codePage);
     delete[] number;
     if (!started) {
         DeleteConnection(m_pModem);

@@ -256,9 +256,13 @@ void CModemSession::CloseLines()
         return;
     if (call) {
         lineDrop(call, NULL, 0);
-        m_link.Stop();
-        m_link.WaitForReader();
-        m_link.Close();
+        // Only a connected call has a port and a reader; a redial keeps the
+        // link for the next call.
+        if (m_link.IsOpen()) {
+            m_link.Stop();
+            m_link.WaitForReader();
+            m_link.Close();
+        }
         lineDeallocateCall(call);
     }
     if (line)

@@ -82,10 +82,8 @@ protected:
     // The modem with its options; "USER name password" with "agetty".
     std::string StartModem(const std::string& options)
     {
-        std::string error, answer;
-        EXPECT_TRUE(peer.Start(kCom, &error)) << error;
-        EXPECT_TRUE(peer.Command("modem " + options, &answer));
-        PumpFor(300);
+        std::string answer;
+        EXPECT_TRUE(peer.StartModem(kCom, options, &answer)) << answer;
         return answer;
     }
 

@@ -110,11 +110,8 @@ protected:
 
     void StartModem(const std::string& options)
     {
-        std::string error, answer;
-        ASSERT_TRUE(peer.Start(kCom, &error)) << error;
-        ASSERT_TRUE(peer.Command("modem " + options, &answer));
-        ASSERT_EQ("OK", answer);
-        PumpFor(300);
+        std::string answer;
+        ASSERT_TRUE(peer.StartModem(kCom, options, &answer)) << answer;
     }
 
     LONG Open(DWORD device, HLINE* line)
