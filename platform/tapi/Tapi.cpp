@@ -7,6 +7,7 @@
 
 namespace {
 
+const WCHAR kServiceKey[] = L"Software\\Wine-standin\\TAPI";
 const WCHAR kLinesKey[] = L"Software\\Wine-standin\\TAPI\\Lines";
 const WCHAR kDeviceClass[] = L"comm/datamodem";
 const WCHAR kWindowClass[] = L"VexaroTapiCallbacks";
@@ -639,6 +640,14 @@ LONG WINAPI lineInitialize(HLINEAPP* lphLineApp, HINSTANCE hInstance, LINECALLBA
 {
     if (!lphLineApp || !lpfnCallback || !lpdwNumDevs)
         return LINEERR_INVALPOINTER;
+    HKEY service;
+    WCHAR mode[16] = L"";
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kServiceKey, 0, KEY_READ, &service) == ERROR_SUCCESS) {
+        ReadText(service, L"Initialize", L"", mode);
+        RegCloseKey(service);
+    }
+    if (lstrcmpiW(mode, L"fail") == 0)
+        return LINEERR_OPERATIONFAILED;
     WNDCLASSW wc = {};
     wc.lpfnWndProc = CallbackWindowProc;
     wc.hInstance = GetModuleHandleW(NULL);

@@ -14,6 +14,8 @@
 //   "DialTimeout" (DWORD, ms): how long a dial waits for its result (60000);
 //   "GuardTime" (DWORD, ms): the escape guard time (1000);
 //   "NoOptions" (DWORD): not 0 makes lineConfigDialogEdit unavailable.
+// "Initialize" (REG_SZ) "fail" under "Software\Wine-standin\TAPI" makes
+// lineInitialize fail, as a device whose telephony service is down.
 // The device configuration of "comm/datamodem" is TAPI_DEVICE_CONFIG below;
 // lineSetDevConfig keeps it for the rest of the process.
 //

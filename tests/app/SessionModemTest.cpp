@@ -16,6 +16,7 @@
 
 namespace {
 
+const WCHAR kServiceKey[] = L"Software\\Wine-standin\\TAPI";
 const WCHAR kLinesKey[] = L"Software\\Wine-standin\\TAPI\\Lines";
 const unsigned kCom = 6;
 
@@ -115,14 +116,21 @@ TEST_F(SessionModemTest, AModemSessionFileRedialsLogsInAndShowsItsNumberAsTitle)
 
 TEST_F(SessionModemTest, AModemThatCannotStartSaysWhyAndLeavesNoSession)
 {
-    const struct { const char* number; bool lines; const wchar_t* box; } cases[] = {
-        {"", true, L"Please enter a phone number."},
-        {"5551234", false, L"Cannot detect any usable modem or TAPI device!"},
+    const struct { const char* number; bool lines, service; const wchar_t* box; } cases[] = {
+        {"", true, true, L"Please enter a phone number."},
+        {"5551234", true, false, L"Initializing TAPI service failed! Please try again later."},
+        {"5551234", false, true, L"Cannot detect any usable modem or TAPI device!"},
     };
     for (auto c : cases) {
         SCOPED_TRACE(c.number);
         if (!c.lines)
             RegDeleteTreeW(HKEY_CURRENT_USER, kLinesKey);
+        HKEY key;
+        RegCreateKeyExW(HKEY_CURRENT_USER, kServiceKey, 0, NULL, 0, KEY_WRITE, NULL, &key, NULL);
+        LPCWSTR mode = c.service ? L"run" : L"fail";
+        RegSetValueExW(key, L"Initialize", 0, REG_SZ, (const BYTE*)mode,
+                       (lstrlenW(mode) + 1) * sizeof(WCHAR));
+        RegCloseKey(key);
         WriteModemSessionFile(path, c.number, NULL, NULL);
         CBoxWatcher watcher(L" Vexaro");
         window.OpenSessionFile(path);
@@ -134,6 +142,7 @@ TEST_F(SessionModemTest, AModemThatCannotStartSaysWhyAndLeavesNoSession)
         EXPECT_FALSE(g_pModemSession);
         EXPECT_EQ(0, lstrcmpW(L"Vexaro", window.Title()));
     }
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, kServiceKey, L"Initialize");
 }
 
 TEST_F(SessionModemTest, ClosingTheWindowWhileTheModemDialsHangsUp)

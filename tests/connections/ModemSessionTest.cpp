@@ -18,6 +18,7 @@
 namespace {
 
 const WCHAR kOwnerClass[] = L"VexaroModemTestOwner";
+const WCHAR kServiceKey[] = L"Software\\Wine-standin\\TAPI";
 const WCHAR kLinesKey[] = L"Software\\Wine-standin\\TAPI\\Lines";
 const WCHAR kModemKey[] = L"Software\\Brimel Networks\\Vexaro\\Modems\\Sim Modem";
 const unsigned kCom = 23;
@@ -318,6 +319,31 @@ TEST_F(ModemSessionTest, ALineInUseALongNumberAndMessagesOfOtherCalls)
     session->OnLineMessage(current + 1000, LINE_CALLSTATE, LINECALLSTATE_IDLE, 0);
     EXPECT_EQ("", printed);
     EXPECT_EQ(0, (int)std::count(statuses.begin(), statuses.end(), SESTAT_CLOSED));
+}
+
+// The telephony service is gone when a busy line redials: the session ends
+// and nothing reaches it any more.
+TEST_F(ModemSessionTest, ARedialThatCannotStartTheServiceAgainEndsTheSession)
+{
+    StartModem("plan:5551234=BUSY");
+    ASSERT_NO_FATAL_FAILURE(Dial(L"5551234"));
+    HKEY key;
+    RegCreateKeyExW(HKEY_CURRENT_USER, kServiceKey, 0, NULL, 0, KEY_WRITE, NULL, &key, NULL);
+    RegSetValueExW(key, L"Initialize", 0, REG_SZ, (const BYTE*)L"fail", sizeof(L"fail"));
+    RegCloseKey(key);
+    EXPECT_TRUE(WaitForStatus(SESTAT_CLOSED));
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, kServiceKey, L"Initialize");
+    EXPECT_EQ("Sim Modem initialized...\r\nDialing 5551234...\r\nLine is busy! Redialing...\r\n"
+              "Re-Initializing TAPI service failed! Please try again later.\r\n",
+              printed);
+    EXPECT_FALSE(g_pModemSession);
+    CModemSession::LineCallback(session->m_hCall, LINE_LINEDEVSTATE, 0, LINEDEVSTATE_RINGING, 0,
+                                0);
+    EXPECT_EQ(std::string::npos, printed.find("Ringing"));
+    delete session;
+    session = nullptr;
+    PumpFor(50);
+    EXPECT_EQ(1, (int)std::count(statuses.begin(), statuses.end(), SESTAT_CLOSED));
 }
 
 // The reasons no Hayes result gives, through synthetic call states.
