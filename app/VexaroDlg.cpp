@@ -5,6 +5,7 @@
 #include "app/DialogRoutines.h"
 #include "app/MenuBar.h"
 #include "app/Settings.h"
+#include "connections/ModemSession.h"
 #include "platform/mfc/CommandBar.h"
 #include "platform/shell/Shell.h"
 #include "resources/resource.h"
@@ -130,11 +131,14 @@ CVexaroDlg::CVexaroDlg()
     memset(&m_options, 0, sizeof m_options);
     std::fill(m_keyMap, m_keyMap + KEY_MAP_SLOTS, (char*)NULL);
     memset(m_recentOrder, 0, sizeof m_recentOrder);
+    memset(&m_comFilePort, 0, sizeof m_comFilePort);
+    memset(&m_modemFile, 0, sizeof m_modemFile);
     SetRectEmpty(&m_rcTap);
 }
 
 CVexaroDlg::~CVexaroDlg()
 {
+    FreeSessionSettings(&m_modemFile);
     DeleteCriticalSection(&m_csAutoLogin);
 }
 
@@ -142,6 +146,9 @@ CVexaroDlg::~CVexaroDlg()
 // owns; the terminal goes last of the objects that feed it.
 void CVexaroDlg::OnDestroy()
 {
+    // A modem hangs up without posting: nothing would handle it now.
+    if (m_pModem)
+        m_pModem->HangUp(FALSE);
     OnDisconnect();
     CDialog::OnDestroy();
     if (m_nBlinkTimer) {
@@ -151,6 +158,7 @@ void CVexaroDlg::OnDestroy()
     if (m_options.hwButtonKey)
         SHSetAppKeyWndAssoc(m_options.hwButtonKey, NULL);
     KeepAwake(TRUE);
+    DeleteConnection(m_pModem);
     DeleteConnections();
     delete[] m_pszHost;
     m_pszHost = NULL;

@@ -85,6 +85,8 @@ public:
     void SetTerminalType(LPCWSTR type);
     void StartTelnetSession();
     void StartSerialSession(const COM_PORT_SETTINGS* settings);
+    // Dials the modem session that m_pModem holds, started.
+    void StartModemSession();
     void FreeAutoLoginStrings();
     void CancelAutoLogin();
     void SelectSendFunctions(BOOL connected);
@@ -92,6 +94,7 @@ public:
     static void SendTelnet(CVexaroDlg* dlg, const char* bytes, int length);
     static void SendSsh(CVexaroDlg* dlg, const char* bytes, int length);
     static void SendSerial(CVexaroDlg* dlg, const char* bytes, int length);
+    static void SendModem(CVexaroDlg* dlg, const char* bytes, int length);
     static void SendWithEcho(CVexaroDlg* dlg, const char* bytes, int length);
     // Columns and rows from the owner's client area while no session runs.
     static void RecalcTerminalSize(CTerminal* terminal);
@@ -205,6 +208,8 @@ private:
     void RestoreBacklight();
     BOOL TakeSessionFile(LPCWSTR path, int* type, BOOL* capture);
     BOOL SendLineBreak();
+    void TakeSessionSettings(SESSION_COMMON_SETTINGS* common);
+    void StartModemSessionFile();
     void TakeHost(char** host, WORD port, const char* terminalType, char** userSlot);
     BOOL PrepareSession();
     void KeepOnlyDisconnectButton();
@@ -292,6 +297,9 @@ private:
     BYTE m_nSshFileProtocolMode;
     // The port of a serial session file, kept between reading and starting.
     COM_PORT_SETTINGS m_comFilePort;
+    // What a modem session file dials, and its session settings, which
+    // apply only once the modem has started.
+    MODEM_SESSION_SETTINGS m_modemFile;
     Ssh1Prefs m_sshFile1Prefs;
     Ssh2Prefs m_sshFile2Prefs;
     // end of ssh requests

@@ -9,6 +9,7 @@
 #include "app/VexaroDlg.h"
 #include "connections/PingTraceSession.h"
 #include "connections/SessionStatus.h"
+#include "connections/ModemSession.h"
 #include "connections/SerialSession.h"
 #include "connections/TelnetSession.h"
 #include "connections/ssh/SshConnection.h"
@@ -48,6 +49,8 @@ LRESULT CVexaroDlg::OnSessionEvent(WPARAM code, LPARAM argument)
         // The modem session's destructor: the object is on its way out.
         if (argument == -1)
             m_pModem = NULL;
+        else if (argument == 10 && m_pModem)
+            m_pModem->Redial();
         break;
     case SE_PRINT_TEXT:
         if (argument)
@@ -162,6 +165,8 @@ void CVexaroDlg::OnConnected()
     SelectSendFunctions(TRUE);
     if (m_pSerial)
         m_pSerial->ConnectedShown();
+    else if (m_pModem)
+        m_pModem->ConnectedShown();
     if (m_dwAppMiscOptions & AMO_NO_POWER_SAVE)
         KeepAwake(FALSE);
 }
@@ -178,6 +183,10 @@ BOOL CVexaroDlg::ConnectedTitle(CString* title, char text[])
         *title = summary;
         snprintf(text, kStatusTextSize, "Connected to COM%u...\r\n\r\n",
                  (unsigned)m_pSerial->m_settings.port);
+        return TRUE;
+    } else if (m_pModem) {
+        *title = CString(m_pModem->m_szPhoneNumber) + L"@MODEM";
+        snprintf(text, kStatusTextSize, "Connection established...\r\n\r\n");
         return TRUE;
     } else if (m_pPing) {
         *title = m_pPing->m_pszHost;
@@ -246,6 +255,7 @@ BOOL CVexaroDlg::DeleteConnections()
     BOOL existed = HasConnection();
     DeleteConnection(m_pTelnet);
     DeleteConnection(m_pSerial);
+    DeleteConnection(m_pModem);
     DeleteConnection(m_pPing);
     DeleteConnection(m_pSsh);
     return existed;

@@ -6,6 +6,7 @@
 #include <imm.h>
 #include "app/KeyMap.h"
 #include "app/VexaroDlg.h"
+#include "connections/ModemSession.h"
 #include "connections/SerialSession.h"
 #include "platform/mfc/CommandBar.h"
 #include "platform/mfc/WaitCursor.h"
@@ -105,10 +106,11 @@ BOOL CVexaroDlg::SendKey(UINT vk, BOOL fromUser)
 // A serial or modem line takes Break as a line break, not as a byte.
 BOOL CVexaroDlg::SendLineBreak()
 {
-    if (!m_pSerial)
-        return FALSE;
-    m_pSerial->SendBreak();
-    return TRUE;
+    if (m_pSerial)
+        m_pSerial->SendBreak();
+    else if (m_pModem)
+        m_pModem->SendBreak();
+    return m_pSerial || m_pModem;
 }
 
 void CVexaroDlg::LoadKeyMap(BYTE kind)

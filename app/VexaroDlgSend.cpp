@@ -2,6 +2,7 @@
 // the one that keys, taps, macros and the terminal's replies go through.
 #include "platform/win32.h"
 #include "app/VexaroDlg.h"
+#include "connections/ModemSession.h"
 #include "connections/SerialSession.h"
 #include "connections/TelnetSession.h"
 #include "connections/ssh/SshConnection.h"
@@ -20,6 +21,9 @@ void CVexaroDlg::SelectSendFunctions(BOOL connected)
         m_pfnSend = SendTelnet;
     } else if (m_pSerial) {
         m_pfnSendRaw = SendSerial;
+        m_pfnSend = SendWithEcho;
+    } else if (m_pModem) {
+        m_pfnSendRaw = SendModem;
         m_pfnSend = SendWithEcho;
     } else if (m_pSsh) {
         m_pfnSendRaw = SendSsh;
@@ -53,6 +57,12 @@ void CVexaroDlg::SendSerial(CVexaroDlg* dlg, const char* bytes, int length)
 {
     if (dlg->m_pSerial)
         dlg->m_pSerial->Send(bytes, length);
+}
+
+void CVexaroDlg::SendModem(CVexaroDlg* dlg, const char* bytes, int length)
+{
+    if (dlg->m_pModem)
+        dlg->m_pModem->Send(bytes, length);
 }
 
 void CVexaroDlg::SendWithEcho(CVexaroDlg* dlg, const char* bytes, int length)

@@ -7,6 +7,7 @@
 #include "app/VexaroDlg.h"
 #include "app/FileRoutines.h"
 #include "app/Settings.h"
+#include "connections/ModemSession.h"
 #include "connections/SerialSession.h"
 #include "app/MenuBar.h"
 #include "connections/PingTraceSession.h"
@@ -102,6 +103,8 @@ void CVexaroDlg::OnDisconnect()
         m_pTelnet->Disconnect();
     else if (m_pSerial)
         m_pSerial->Disconnect();
+    else if (m_pModem)
+        m_pModem->HangUp(TRUE);
     else if (m_pPing)
         m_pPing->Stop(FALSE);
     else if (m_pSsh)
@@ -240,6 +243,10 @@ void CVexaroDlg::OpenSessionFile(LPCWSTR path)
         StartSerialSession(&m_comFilePort);
         return;
     }
+    if (type == SESSION_TYPE_MODEM) {
+        StartModemSessionFile();
+        return;
+    }
     if (type != SESSION_TYPE_TELNET && type != SESSION_TYPE_SSH)
         return;
     // An empty name would make the lookup answer with this machine.
@@ -267,7 +274,8 @@ int CVexaroDlg::ReadSessionFileType(LPCWSTR path)
 }
 
 // Reads the file and keeps what the main window holds for the session:
-// host, port and terminal type, the session flags and the login texts.
+// host, port and terminal type, the session flags and the login texts;
+// capture tells whether the file asks for a capture file at the start.
 BOOL CVexaroDlg::TakeSessionFile(LPCWSTR path, int* type, BOOL* capture)
 {
     HANDLE file = OpenForReading(path);
@@ -290,16 +298,55 @@ BOOL CVexaroDlg::TakeSessionFile(LPCWSTR path, int* type, BOOL* capture)
         } else if (*type == SESSION_TYPE_COM) {
             m_comFilePort = record.com.portSettings;
         }
-        m_bAutoLoginPending =
-            ApplySessionSettings(&m_options, CommonPart(*type, &record), &m_pszLoginPrompt,
-                                 &m_pszUserId, &m_pszPasswordPrompt, &m_pszPassword);
         *capture = CommonPart(*type, &record)->saveSessionData;
         m_nRecentIndex = 0;
         m_bAddToRecent = !m_strSessionFile.IsEmpty();
-        LoadKeyMap(CommonPart(*type, &record)->keyMap);
+        // A modem's settings wait until it has started.
+        if (*type == SESSION_TYPE_MODEM) {
+            FreeSessionSettings(&m_modemFile);
+            m_modemFile = record.modem;
+            memset(&record.modem, 0, sizeof record.modem);
+        } else {
+            TakeSessionSettings(CommonPart(*type, &record));
+        }
     }
     FreeSessionRecord(*type, &record);
     return read;
+}
+
+void CVexaroDlg::TakeSessionSettings(SESSION_COMMON_SETTINGS* common)
+{
+    m_bAutoLoginPending = ApplySessionSettings(&m_options, common, &m_pszLoginPrompt,
+                                               &m_pszUserId, &m_pszPasswordPrompt, &m_pszPassword);
+    LoadKeyMap(common->keyMap);
+}
+
+// A failed start has told the user why; nothing else is shown.
+void CVexaroDlg::StartModemSessionFile()
+{
+    if (m_pModem) {
+        DeleteConnection(m_pModem);
+        DropPostedStatuses();
+    }
+    AUTOLOGIN_PLACES places = AutoLoginPlaces();
+    m_pModem = new CModemSession(m_hWnd, m_pTerminal, &places);
+    // An empty number converts to none; the start says it is missing.
+    const char* given = m_modemFile.phoneNumber ? m_modemFile.phoneNumber : "";
+    WCHAR* number = *given ? MultiByteToWideAlloc(CP_ACP, given) : NULL;
+    BOOL started = m_pModem && (number || !*given) &&
+                   m_pModem->Start(TRUE, m_modemFile.deviceId, number ? number : L"",
+                                   m_options.codePage);
+    delete[] number;
+    if (!started) {
+        DeleteConnection(m_pModem);
+        FreeSessionSettings(&m_modemFile);
+        return;
+    }
+    TakeSessionSettings(&m_modemFile.common);
+    if (m_modemFile.common.saveSessionData)
+        StartCapture();
+    FreeSessionSettings(&m_modemFile);
+    StartModemSession();
 }
 
 // A "user@" in front of the host name becomes the user ID unless the file
@@ -412,6 +459,13 @@ void CVexaroDlg::StartSerialSession(const COM_PORT_SETTINGS* settings)
     }
 }
 
+void CVexaroDlg::StartModemSession()
+{
+    if (!PrepareSession() || !m_pModem)
+        return;
+    m_pModem->Dial();
+}
+
 AUTOLOGIN_PLACES CVexaroDlg::AutoLoginPlaces()
 {
     AUTOLOGIN_PLACES places = {&m_pszLoginPrompt, &m_pszUserId, &m_pszPasswordPrompt,
@@ -437,6 +491,9 @@ void CVexaroDlg::CancelAutoLogin()
     } else if (m_pSerial) {
         m_pSerial->CancelAutoLogin();
         m_pSerial->FreeAutoLoginStrings();
+    } else if (m_pModem) {
+        m_pModem->CancelAutoLogin();
+        m_pModem->FreeAutoLoginStrings();
     }
     m_bAutoLoginPending = FALSE;
 }

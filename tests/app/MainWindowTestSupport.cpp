@@ -134,6 +134,22 @@ HWND CTestMainWindow::MenuBar() const
     return SHFindMenuBar(m_hWnd);
 }
 
+bool CTestMainWindow::Shows(const char* text, DWORD timeoutMs)
+{
+    return PumpDispatching([&] { return ScreenText(m_pTerminal).find(text) != std::string::npos; },
+                           timeoutMs, [&](MSG& msg) {
+                               if (!PreTranslateMessage(&msg))
+                                   DispatchPlain(msg);
+                           });
+}
+
+CString CTestMainWindow::Title()
+{
+    WCHAR title[64];
+    GetWindowText(title, 64);
+    return title;
+}
+
 HMENU CTestMainWindow::OptionsPopup() const
 {
     return GetMenuBarSubMenu(m_hWnd, 2, 0);

@@ -53,6 +53,10 @@ public:
     void Close();
     HWND MenuBar() const;
     HMENU OptionsPopup() const;
+    // Pumps this thread's messages through the window's own translation,
+    // as its modal loop does, until the screen holds the text.
+    bool Shows(const char* text, DWORD timeoutMs = 20000);
+    CString Title();
 };
 
 // Types into the window of that title as a user would (xdotool). Enter is

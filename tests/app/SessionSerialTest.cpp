@@ -59,24 +59,6 @@ protected:
 
     std::string Screen() { return ScreenText(window.m_pTerminal); }
 
-    // Pumps the window's messages through its own translation, as in its
-    // modal loop, until the screen holds the text.
-    bool Shows(const char* text, DWORD timeoutMs = 15000)
-    {
-        return PumpDispatching([&] { return Screen().find(text) != std::string::npos; },
-                               timeoutMs, [&](MSG& msg) {
-                                   if (!window.PreTranslateMessage(&msg))
-                                       DispatchPlain(msg);
-                               });
-    }
-
-    CString Title()
-    {
-        WCHAR title[64];
-        window.GetWindowText(title, 64);
-        return title;
-    }
-
     CTestMainWindow window;
     CSerialPeer peer;
     WCHAR path[MAX_PATH];
@@ -91,27 +73,27 @@ TEST_F(SessionSerialTest, ASessionFileLogsInThroughAgettyAndATypedCommandIsAnswe
     ASSERT_EQ(2, sscanf(answer.c_str(), "USER %63s %63s", user, password)) << answer;
     WriteSerialSessionFile(path, 5, "login:", user, "Password:", password);
     window.OpenSessionFile(path);
-    ASSERT_TRUE(Shows("Connected to COM5...")) << Screen();
+    ASSERT_TRUE(window.Shows("Connected to COM5...")) << Screen();
     EXPECT_NE(std::string::npos,
               Screen().find("\n> COM Port     : COM5\n> Baud Rate    : 9600\n"
                             "> Data Bits    : 8\n> Parity       : None\n> Stop Bits    : 1\n"
                             "> Flow Control : None\n\nConnected to COM5...\n"))
         << Screen();
-    EXPECT_EQ(0, lstrcmpW(L"COM5@9600,8,N,1 - Vexaro", Title()));
+    EXPECT_EQ(0, lstrcmpW(L"COM5@9600,8,N,1 - Vexaro", window.Title()));
     // The shell's prompt once both answers went out with their Enter.
-    ASSERT_TRUE(Shows("\n$\n")) << Screen();
+    ASSERT_TRUE(window.Shows("\n$\n")) << Screen();
     EXPECT_EQ(std::string::npos, Screen().find(password)) << Screen();
     PumpFor(500);
     ASSERT_TRUE(TypeText("COM5@9600,8,N,1 - Vexaro", "echo hello"));
-    ASSERT_TRUE(Shows("$ echo hello")) << Screen();
+    ASSERT_TRUE(window.Shows("$ echo hello")) << Screen();
     ASSERT_TRUE(RunHost("xdotool", "key Return", true));
-    ASSERT_TRUE(Shows("$ echo hello\nhello\n$")) << Screen();
+    ASSERT_TRUE(window.Shows("$ echo hello\nhello\n$")) << Screen();
     TakeScreenshot(VEXARO_SERIAL_SCREENSHOT);
 
     window.SendMessage(WM_COMMAND, ID_DISCONNECT);
-    ASSERT_TRUE(Shows("Session closed...")) << Screen();
+    ASSERT_TRUE(window.Shows("Session closed...")) << Screen();
     EXPECT_FALSE(window.m_pSerial);
-    EXPECT_EQ(0, lstrcmpW(L"Vexaro", Title()));
+    EXPECT_EQ(0, lstrcmpW(L"Vexaro", window.Title()));
 }
 
 // The far end's prompt waits on the line before the port opens: its
@@ -136,7 +118,7 @@ TEST_F(SessionSerialTest, AnswersToAPromptQueuedBeforeTheOpenArriveWithTheirEnte
     ASSERT_TRUE(peer.Send("\r\nPassword: "));
     ASSERT_TRUE(peer.ReceivedAtLeast(12, &received)) << received;
     EXPECT_EQ("vxuser\rp ss\r", received);
-    EXPECT_EQ(0, lstrcmpW(L"COM12@9600,8,N,1 - Vexaro", Title()));
+    EXPECT_EQ(0, lstrcmpW(L"COM12@9600,8,N,1 - Vexaro", window.Title()));
 
     // Break is a line break: no byte goes out for it.
     window.SendKey(VK_CANCEL, TRUE);
@@ -153,7 +135,7 @@ TEST_F(SessionSerialTest, AnswersToAPromptQueuedBeforeTheOpenArriveWithTheirEnte
 
     // Bytes from 0x80 up show as the code page has them.
     ASSERT_TRUE(peer.Send("\r\n\xe9\xfc\x80\r\n"));
-    ASSERT_TRUE(Shows("\n\xe9\xfc\x80\n")) << Screen();
+    ASSERT_TRUE(window.Shows("\n\xe9\xfc\x80\n")) << Screen();
 }
 
 } // namespace

@@ -76,6 +76,16 @@ bool CSerialPeer::Start(unsigned comNumber, std::string* error)
     return true;
 }
 
+bool CSerialPeer::StartModem(unsigned comNumber, const std::string& options,
+                             std::string* answer)
+{
+    if (!Start(comNumber, answer) || !Command("modem " + options, answer))
+        return false;
+    // The modem has the line once it has opened its end.
+    PumpFor(300);
+    return answer->compare(0, 2, "OK") == 0 || answer->compare(0, 5, "USER ") == 0;
+}
+
 bool CSerialPeer::Command(const std::string& command, std::string* answer)
 {
     std::string line = command + "\n";

@@ -21,6 +21,9 @@ public:
     ~CSerialPeer();
 
     bool Start(unsigned comNumber, std::string* error);
+    // Start, then the Hayes modem with its options on the far end; answer
+    // is its "OK" or "USER name password".
+    bool StartModem(unsigned comNumber, const std::string& options, std::string* answer);
     // One command line; its answer line without the line end.
     bool Command(const std::string& command, std::string* answer);
     bool Send(const std::string& bytes);

@@ -16,8 +16,9 @@ or "ERROR reason" to READY_FILE. The test connects to the control port on
   stty            stty -a of the near end, on one line           STTY text
   kill            end socat: the line goes away                  OK
   agetty          a test user and agetty on the far end          USER name password
-  modem PLAN...   the Hayes modem (hayes_modem.py) on the far    OK
-                  end; its log is "modem.log" in FOLDER
+  modem OPTION... the Hayes modem (hayes_modem.py) on the far    OK
+                  end; its log is "modem.log" in FOLDER; with    (USER name
+                  "agetty" its calls log in as a test user        password)
 
 The peer, its user and its links go when the control connection closes,
 and after a few minutes in any case.
@@ -142,9 +143,17 @@ class Line:
             return 'USER %s %s' % self.user
         elif verb == 'modem':
             self.hand_over()
+            options = words[1:]
+            if 'agetty' in options:
+                self.user = make_user()
+                options = [o for o in options if o != 'agetty'] + ['login=' + self.user[0]]
+            log = os.path.join(self.folder, 'modem.log')
+            open(log, 'w').close()
             self.helper = subprocess.Popen(
-                ['/usr/bin/python3', os.path.join(HERE, 'hayes_modem.py'), self.far,
-                 os.path.join(self.folder, 'modem.log')] + words[1:], start_new_session=True)
+                ['/usr/bin/python3', os.path.join(HERE, 'hayes_modem.py'), self.far, log] +
+                options, start_new_session=True)
+            if self.user:
+                return 'USER %s %s' % self.user
         else:
             return 'ERROR unknown command'
         return 'OK'
@@ -158,7 +167,11 @@ class Line:
         self.flooding.clear()
         if self.helper and self.helper.poll() is None:
             os.killpg(self.helper.pid, signal.SIGTERM)
-            self.helper.wait()
+            try:
+                self.helper.wait(5)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.helper.pid, signal.SIGKILL)
+                self.helper.wait()
         self.end_socat()
         if self.user:
             remove_user(self.user[0])

@@ -1,0 +1,163 @@
+// Modem session files in the main window, through the telephony layer to
+// the Hayes modem on a socat pty: redials, the connected title and a real
+// login through agetty; the boxes of a modem that cannot start; the window
+// closed while the modem dials.
+#include "platform/win32.h"
+#include <string>
+#include "gtest_wrap.h"
+#include "ui_test.h"
+#include "MainWindowProgram.h"
+#include "MainWindowTestSupport.h"
+#include "SerialPeer.h"
+#include "connections/ModemSession.h"
+#include "resources/resource.h"
+#include "sessions/SessionFile.h"
+#include "terminal/Terminal.h"
+
+namespace {
+
+const WCHAR kServiceKey[] = L"Software\\Wine-standin\\TAPI";
+const WCHAR kLinesKey[] = L"Software\\Wine-standin\\TAPI\\Lines";
+const unsigned kCom = 6;
+
+void SetDataLine()
+{
+    HKEY key;
+    RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine-standin\\TAPI\\Lines\\0", 0, NULL, 0,
+                    KEY_WRITE, NULL, &key, NULL);
+    RegSetValueExW(key, L"Name", 0, REG_SZ, (const BYTE*)L"Sim Modem", sizeof(L"Sim Modem"));
+    DWORD port = kCom, guard = 500;
+    RegSetValueExW(key, L"Port", 0, REG_DWORD, (const BYTE*)&port, sizeof port);
+    RegSetValueExW(key, L"GuardTime", 0, REG_DWORD, (const BYTE*)&guard, sizeof guard);
+    RegCloseKey(key);
+}
+
+void WriteModemSessionFile(LPCWSTR path, const char* number, const char* user,
+                           const char* password)
+{
+    MODEM_SESSION_SETTINGS s;
+    SetBuiltInSessionSettings(&s);
+    s.phoneNumber = (char*)number;
+    s.deviceId = 0;
+    s.common.loginPrompt = (char*)(user ? "login:" : NULL);
+    s.common.userId = (char*)user;
+    s.common.passwordPrompt = (char*)(password ? "Password:" : NULL);
+    s.common.password = (char*)password;
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    EXPECT_NE(INVALID_HANDLE_VALUE, file);
+    EXPECT_EQ(SESSION_WRITE_OK, WriteSessionFile(file, &s));
+    CloseHandle(file);
+}
+
+class SessionModemTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetMainWindowRegistry();
+        RegDeleteTreeW(HKEY_CURRENT_USER, kLinesKey);
+        SetDataLine();
+        wsprintfW(path, L"Z:\\tmp\\vexaro-modem-%u.Vexaro", GetCurrentProcessId());
+        ASSERT_TRUE(window.Open());
+    }
+
+    void TearDown() override
+    {
+        window.Close();
+        peer.Stop();
+        DeleteFileW(path);
+        RegDeleteTreeW(HKEY_CURRENT_USER, kLinesKey);
+        ResetMainWindowRegistry();
+    }
+
+    std::string StartModem(const std::string& options)
+    {
+        std::string answer;
+        EXPECT_TRUE(peer.StartModem(kCom, options, &answer)) << answer;
+        return answer;
+    }
+
+    std::string Screen() { return ScreenText(window.m_pTerminal); }
+
+    CTestMainWindow window;
+    CSerialPeer peer;
+    WCHAR path[MAX_PATH];
+};
+
+TEST_F(SessionModemTest, AModemSessionFileRedialsLogsInAndShowsItsNumberAsTitle)
+{
+    std::string answer = StartModem("agetty guard=500 plan:5551234=BUSY,BUSY,CONNECT_9600");
+    char user[64], password[64];
+    ASSERT_EQ(2, sscanf(answer.c_str(), "USER %63s %63s", user, password)) << answer;
+    WriteModemSessionFile(path, "5551234", user, password);
+    window.OpenSessionFile(path);
+    ASSERT_TRUE(window.Shows("Connection established...")) << Screen();
+    EXPECT_NE(std::string::npos,
+              Screen().find("Sim Modem initialized...\nDialing 5551234...\n"
+                            "Line is busy! Redialing...\nSim Modem initialized...\n"
+                            "Dialing 5551234...\nLine is busy! Redialing...\n"
+                            "Sim Modem initialized...\nDialing 5551234...\n"
+                            "Connection established...\n"))
+        << Screen();
+    EXPECT_EQ(0, lstrcmpW(L"5551234@MODEM - Vexaro", window.Title()));
+    ASSERT_TRUE(window.Shows("\n$\n")) << Screen();
+    EXPECT_EQ(std::string::npos, Screen().find(password));
+    PumpFor(300);
+    TakeScreenshot(VEXARO_MODEM_SCREENSHOT);
+
+    window.SendMessage(WM_COMMAND, ID_DISCONNECT);
+    ASSERT_TRUE(window.Shows("Session closed...")) << Screen();
+    EXPECT_FALSE(window.m_pModem);
+    EXPECT_FALSE(g_pModemSession);
+    std::string log;
+    PumpFor(2500);
+    ASSERT_TRUE(peer.ReadPeerFile("modem.log", &log));
+    EXPECT_NE(std::string::npos, log.find(" ATH0\n", log.find(" +++\n"))) << log;
+}
+
+TEST_F(SessionModemTest, AModemThatCannotStartSaysWhyAndLeavesNoSession)
+{
+    const struct { const char* number; bool lines, service; const wchar_t* box; } cases[] = {
+        {"", true, true, L"Please enter a phone number."},
+        {"5551234", true, false, L"Initializing TAPI service failed! Please try again later."},
+        {"5551234", false, true, L"Cannot detect any usable modem or TAPI device!"},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(c.number);
+        if (!c.lines)
+            RegDeleteTreeW(HKEY_CURRENT_USER, kLinesKey);
+        HKEY key;
+        RegCreateKeyExW(HKEY_CURRENT_USER, kServiceKey, 0, NULL, 0, KEY_WRITE, NULL, &key, NULL);
+        LPCWSTR mode = c.service ? L"run" : L"fail";
+        RegSetValueExW(key, L"Initialize", 0, REG_SZ, (const BYTE*)mode,
+                       (lstrlenW(mode) + 1) * sizeof(WCHAR));
+        RegCloseKey(key);
+        WriteModemSessionFile(path, c.number, NULL, NULL);
+        CBoxWatcher watcher(L" Vexaro");
+        window.OpenSessionFile(path);
+        CString box = watcher.Stop();
+        char shown[256] = "";
+        WideCharToMultiByte(CP_UTF8, 0, box, -1, shown, sizeof shown, NULL, NULL);
+        EXPECT_EQ(0, lstrcmpW(c.box, box)) << shown;
+        EXPECT_FALSE(window.m_pModem);
+        EXPECT_FALSE(g_pModemSession);
+        EXPECT_EQ(0, lstrcmpW(L"Vexaro", window.Title()));
+    }
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, kServiceKey, L"Initialize");
+}
+
+TEST_F(SessionModemTest, ClosingTheWindowWhileTheModemDialsHangsUp)
+{
+    StartModem("plan:5551234=CONNECT_9600");
+    WriteModemSessionFile(path, "5551234", NULL, NULL);
+    window.OpenSessionFile(path);
+    ASSERT_TRUE(window.Shows("Dialing 5551234..."));
+    window.Close();
+    EXPECT_FALSE(window.m_pModem);
+    EXPECT_FALSE(g_pModemSession);
+    // The line is free again at once for the next session.
+    ASSERT_TRUE(window.Open());
+    window.OpenSessionFile(path);
+    ASSERT_TRUE(window.Shows("Connection established...")) << Screen();
+}
+
+} // namespace
