@@ -160,8 +160,6 @@ void CVexaroDlg::OnDestroy()
 
 void CVexaroDlg::OnEasyCommandPanel() {}
 
-void CVexaroDlg::OnSessionMenu() {}
-
 // Full screen was on and the window comes back: the shell may have given
 // it its normal size meanwhile.
 void CVexaroDlg::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized)

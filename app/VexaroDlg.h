@@ -202,6 +202,9 @@ private:
     void DropPostedStatuses();
     void OnColumnMode(LPARAM mode);
     void TellPeerTheSize();
+    // Pop-up menus.
+    void RunSessionMenuCommand(UINT id);
+    void ShowSshInfo();
     void OnNetworkPath(LPARAM progress);
 
     // The pointer goes first, so that what the dying object still sends

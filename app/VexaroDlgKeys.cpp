@@ -122,9 +122,6 @@ void CVexaroDlg::LoadKeyMap(BYTE kind)
     FillBuiltInKeyMap(m_keyMap, m_nKeyMapKind);
 }
 
-// The macro menu comes with its own issue.
-void CVexaroDlg::ShowMacroMenu() {}
-
 void CVexaroDlg::SendTyped(const char* bytes, int length, BOOL fromUser)
 {
     if (length < 1)

@@ -49,6 +49,15 @@
 #define ID_SESSION_SSH              32868
 #define ID_TOOLS_PING               32883
 #define ID_TOOLS_SSH_KNOWN_HOSTS    32884
+#define ID_POPUP_SESSION_INFO       32970
+#define ID_POPUP_MACRO              32971
+#define ID_POPUP_CAPTURE            32972
+#define ID_POPUP_VIRTUAL_SCREEN     32975
+#define ID_POPUP_CLEAR_SCREEN       32976
+#define ID_POPUP_RESET_TERMINAL     32977
+#define ID_POPUP_XMODEM_UPLOAD      32980
+#define ID_POPUP_XMODEM_1K_UPLOAD   32981
+#define ID_POPUP_XMODEM_DOWNLOAD    32982
 #define ID_FULL_SCREEN              32983
 #define ID_NO_POWER_SAVE            32984
 #define ID_TOOLS_EXIT               32985
