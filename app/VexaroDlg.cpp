@@ -158,8 +158,6 @@ void CVexaroDlg::OnDestroy()
     m_pCommandBar = NULL;
 }
 
-void CVexaroDlg::OnEasyCommandPanel() {}
-
 // Full screen was on and the window comes back: the shell may have given
 // it its normal size meanwhile.
 void CVexaroDlg::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized)

@@ -15,6 +15,7 @@
 #include "resources/resource.h"
 #include "terminal/SessionEvent.h"
 #include "terminal/Terminal.h"
+#include "tools/DlgEasyCommand.h"
 
 namespace {
 
@@ -169,6 +170,12 @@ void CVexaroDlg::OnClosed()
     if (m_options.hwButtonKey)
         SHSetAppKeyWndAssoc(m_options.hwButtonKey, NULL);
     BOOL existed = DeleteConnections();
+    // Through its close key, so that the history of the session is kept.
+    if (m_pEasyCommand) {
+        CDlgEasyCommand* panel = m_pEasyCommand;
+        m_pEasyCommand = NULL;
+        panel->ClosePanel();
+    }
     m_pTerminal->CloseCapture();
     m_pTerminal->DestroyCursorCaret(m_hWnd);
     if (existed)

@@ -13,6 +13,7 @@
 #include "resources/resource.h"
 #include "terminal/AnsiBuffer.h"
 #include "terminal/Terminal.h"
+#include "tools/DlgEasyCommand.h"
 #include "tools/EasyCommandHistory.h"
 
 namespace {
@@ -180,4 +181,28 @@ void CVexaroDlg::ShowSshInfo()
     if (wide)
         MessageBox(wide, L" SSH Connection Info", MB_OK | MB_ICONINFORMATION);
     delete[] wide;
+}
+
+void CVexaroDlg::OnEasyCommandPanel()
+{
+    if (!m_pEasyCommand) {
+        CDlgEasyCommand* panel = new CDlgEasyCommand(this, m_options.codePage,
+                                                     m_options.largeKeyPanel);
+        if (!panel || !panel->Create()) {
+            // A window that was never made does not delete its object.
+            delete panel;
+            SHShowOutOfMemory(m_hWnd, 0);
+            return;
+        }
+        m_pEasyCommand = panel;
+        return;
+    }
+    RECT rc;
+    m_pEasyCommand->GetWindowRect(&rc);
+    int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+    if (rc.left < 0 || rc.top < 0 || rc.right > cx || rc.bottom > cy) {
+        int w = rc.right - rc.left, h = rc.bottom - rc.top;
+        m_pEasyCommand->MoveWindow(0, cy - h, w, h);
+    }
+    m_pEasyCommand->SetActiveWindow();
 }

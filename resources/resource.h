@@ -16,6 +16,14 @@
 #define IDC_USER_INPUT_EDIT         1103
 #define IDC_MSGBOX_TEXT             1116
 
+// Command-line and key panel.
+#define IDD_EASY_COMMAND            144
+#define IDB_KEY_PANEL               155     // 179 x 41
+#define IDB_KEY_PANEL_LARGE         156     // 227 x 72
+#define IDB_KEY_PANEL_HIRES         197     // 351 x 82
+#define IDB_KEY_PANEL_LARGE_HIRES   198     // 457 x 144
+#define IDC_EASY_COMMAND_LINE       1018
+
 // Main window.
 #define IDD_MAIN                    102
 #define IDS_SOCKETS_INIT_FAILED     103
