@@ -297,8 +297,16 @@ TEST_F(EasyCommandPanelTest, CaptureAndTransferKeysArePosted)
 TEST_F(EasyCommandPanelTest, PasteSendsLineByLine)
 {
     ASSERT_TRUE(OpenPanel());
-    ASSERT_TRUE(Host("sh", "-c \"printf 'a\\r\\n\\r\\nb' | xclip -selection clipboard\""));
+    // xclip stays behind as the owner of the selection until another owner
+    // takes it; it must not hold the test's output open meanwhile.
+    ASSERT_TRUE(Host("sh", "-c \"printf 'a\\r\\n\\r\\nb' | xclip -selection clipboard "
+                           ">/dev/null 2>&1\""));
     EXPECT_EQ("a\r\rb\r", Tap(24));
+    // Taking the clipboard back ends xclip.
+    ASSERT_TRUE(OpenClipboard(window.m_hWnd));
+    EmptyClipboard();
+    CloseClipboard();
+    Pump(300);
 }
 
 TEST_F(EasyCommandPanelTest, TheSessionsEndClosesThePanelKeepingItsHistory)
