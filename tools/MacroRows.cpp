@@ -117,6 +117,15 @@ BOOL CMacroRows::FileBytes(CAnsiBuffer* bytes) const
     return TRUE;
 }
 
+BOOL CMacroRows::Save(LPCWSTR path) const
+{
+    CAnsiBuffer bytes = {};
+    if (!FileBytes(&bytes))
+        return FALSE;
+    return SaveFileReplacing(path, bytes.text ? bytes.text : "",
+                             bytes.text ? lstrlenA(bytes.text) : 0);
+}
+
 int CMacroRows::InsertPosition(int selected) const
 {
     if (selected < 0 || selected >= (int)rows.size())

@@ -33,6 +33,9 @@ public:
     void AddLine(const char* line, int length, BOOL ended);
     // The file's bytes, every line ended by CR LF; FALSE when memory ran out.
     BOOL FileBytes(CAnsiBuffer* bytes) const;
+    // Rewrites the file whole through the one saver; on failure the old
+    // file stays as it was.
+    BOOL Save(LPCWSTR path) const;
 
     // Where a new row goes for a selection (-1: none).
     int InsertPosition(int selected) const;

@@ -5,6 +5,7 @@
 #include <vector>
 #include "file_bytes.h"
 #include "gtest_wrap.h"
+#include "ui_test.h"
 #include "tools/MacroRows.h"
 
 namespace {
@@ -129,6 +130,74 @@ TEST(MacroRows, EditsKeepEachNameAfterItsStart)
         EXPECT_EQ(c.rows, Describe(rows)) << c.name;
         EXPECT_EQ(c.selection, selection) << c.name;
     }
+}
+
+std::string FileText(LPCWSTR path)
+{
+    HANDLE h = CreateFileW(path, GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+    if (h == INVALID_HANDLE_VALUE)
+        return "<missing>";
+    char buffer[256];
+    DWORD got = 0;
+    ReadFile(h, buffer, sizeof buffer, &got, NULL);
+    CloseHandle(h);
+    return std::string(buffer, got);
+}
+
+// A failed rewrite, with the saver's new file a link to a full device or
+// a folder, keeps the old "macro.txt" whole.
+TEST(MacroRows, AFailedSaveKeepsTheOldFile)
+{
+    char folder[64];
+    wsprintfA(folder, "/tmp/vxmacro%lu", GetCurrentProcessId());
+    WCHAR file[MAX_PATH], fresh[MAX_PATH];
+    wsprintfW(file, L"Z:\\tmp\\vxmacro%lu\\macro.txt", GetCurrentProcessId());
+    wsprintfW(fresh, L"%s.new", file);
+    WCHAR dir[MAX_PATH];
+    wsprintfW(dir, L"Z:\\tmp\\vxmacro%lu", GetCurrentProcessId());
+    CreateDirectoryW(dir, NULL);
+    DeleteFileW(fresh);
+    DeleteFileW(file);
+    CMacroRows rows = RowsOf("a\r\n{\r\nS\r\n}\r\n");
+    ASSERT_TRUE(rows.Save(file));
+    EXPECT_EQ("a\r\n{\r\nS\r\n}\r\n", FileText(file));
+    rows.rows.push_back({MACRO_ROW_MACRO, L"more"});
+
+    char args[160];
+    wsprintfA(args, "-s /dev/full %s/macro.txt.new", folder);
+    ASSERT_TRUE(RunHost("ln", args, true));
+    // The host's program may still be starting when the call returns.
+    bool linked = false;
+    for (int i = 0; i < 50 && !linked; i++) {
+        HANDLE h = CreateFileW(fresh, GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
+        linked = h != INVALID_HANDLE_VALUE;
+        if (linked)
+            CloseHandle(h);
+        else
+            Sleep(100);
+    }
+    ASSERT_TRUE(linked);
+    EXPECT_FALSE(rows.Save(file));
+    EXPECT_EQ("a\r\n{\r\nS\r\n}\r\n", FileText(file));
+    wsprintfA(args, "-f %s/macro.txt.new", folder);
+    ASSERT_TRUE(RunHost("rm", args, true));
+    for (int i = 0; i < 50 && linked; i++) {
+        HANDLE h = CreateFileW(fresh, GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
+        linked = h != INVALID_HANDLE_VALUE;
+        if (linked) {
+            CloseHandle(h);
+            Sleep(100);
+        }
+    }
+
+    ASSERT_TRUE(CreateDirectoryW(fresh, NULL));
+    EXPECT_FALSE(rows.Save(file));
+    EXPECT_EQ("a\r\n{\r\nS\r\n}\r\n", FileText(file));
+    RemoveDirectoryW(fresh);
+    ASSERT_TRUE(rows.Save(file));
+    EXPECT_EQ("a\r\n{\r\nS\r\n}\r\nmore\r\n", FileText(file));
+    DeleteFileW(file);
+    RemoveDirectoryW(dir);
 }
 
 TEST(MacroRows, RowsShowTheirKind)
