@@ -1,5 +1,6 @@
 #include "platform/win32.h"
 #include <climits>
+#include <cstring>
 #include "app/FileRoutines.h"
 
 WCHAR* GetAppFolder(WCHAR* buffer)
@@ -253,5 +254,82 @@ BOOL JoinSafeFileName(const WCHAR* folder, const WCHAR* name, FileNameForm form,
     if (lstrcmpiW(full, fullBase))
         return FALSE;
     lstrcpyW(out, joined);
+    return TRUE;
+}
+
+namespace {
+
+// The line being collected; it doubles as it grows.
+struct GrowingLine
+{
+    char* text = NULL;
+    int length = 0;
+    int capacity = 0;
+
+    ~GrowingLine() { delete[] text; }
+
+    BOOL Append(const char* bytes, int n)
+    {
+        if (n <= 0)
+            return TRUE;
+        if (n > INT_MAX - length)
+            return FALSE;
+        if (length + n > capacity) {
+            int grown = capacity ? capacity : 64;
+            while (grown < length + n) {
+                if (grown > INT_MAX / 2)
+                    return FALSE;
+                grown *= 2;
+            }
+            char* block = new char[grown];
+            if (!block)
+                return FALSE;
+            if (length)
+                memcpy(block, text, length);
+            delete[] text;
+            text = block;
+            capacity = grown;
+        }
+        memcpy(text + length, bytes, n);
+        length += n;
+        return TRUE;
+    }
+};
+
+} // namespace
+
+BOOL ReadTextLines(HANDLE file, TextLineHandler onLine, void* context)
+{
+    GrowingLine line;
+    BOOL skipToLf = FALSE;
+    char block[260];
+    DWORD got;
+    while (ReadFile(file, block, sizeof block, &got, NULL) && got > 0) {
+        int n = (int)got;
+        int i = 0;
+        while (i < n) {
+            if (skipToLf) {
+                const char* lf = (const char*)memchr(block + i, '\n', n - i);
+                if (!lf)
+                    break;
+                i = (int)(lf - block) + 1;
+                skipToLf = FALSE;
+                continue;
+            }
+            const char* cr = (const char*)memchr(block + i, '\r', n - i);
+            int end = cr ? (int)(cr - block) : n;
+            if (!line.Append(block + i, end - i))
+                return FALSE;
+            if (!cr)
+                break;
+            if (!onLine(context, line.text ? line.text : "", line.length, TRUE))
+                return TRUE;
+            line.length = 0;
+            skipToLf = TRUE;
+            i = end + 1;
+        }
+    }
+    if (line.length > 0)
+        onLine(context, line.text, line.length, FALSE);
     return TRUE;
 }

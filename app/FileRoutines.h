@@ -39,3 +39,12 @@ BOOL IsSafeFileName(const WCHAR* name, FileNameForm form);
 // folder + "\" + name into out (MAX_PATH characters) when the name passes
 // the check and the full path lies directly in folder.
 BOOL JoinSafeFileName(const WCHAR* folder, const WCHAR* name, FileNameForm form, WCHAR* out);
+
+// Hands each line of an open 8-bit text file to onLine: the file is read in
+// blocks of 260 bytes as one stream, a line ends at its CR, and the bytes
+// after the CR up to and including the next LF are skipped. Lines may be of
+// any length. A last line without CR is handed on with ended FALSE (not
+// when nothing follows the last line end). onLine returns FALSE to stop
+// reading. FALSE when a line could not be held in memory.
+typedef BOOL (*TextLineHandler)(void* context, const char* line, int length, BOOL ended);
+BOOL ReadTextLines(HANDLE file, TextLineHandler onLine, void* context);

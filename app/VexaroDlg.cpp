@@ -48,7 +48,7 @@ BEGIN_MESSAGE_MAP(CVexaroDlg, CDialog)
     ON_COMMAND(ID_TOOLS_PING, OnPingTraceRoute)
     ON_COMMAND(ID_TOOLS_EXIT, OnExit)
     ON_COMMAND(ID_ABOUT, OnAbout)
-    ON_COMMAND(ID_SESSION_VIRTUAL_SCREEN, ToggleVirtualScreen)
+    ON_COMMAND(ID_POPUP_VIRTUAL_SCREEN, ToggleVirtualScreen)
     ON_COMMAND(ID_FULL_SCREEN, OnFullScreen)
     ON_COMMAND(ID_NO_POWER_SAVE, OnNoPowerSave)
     ON_MESSAGE(WM_SESSION_EVENT, OnSessionEvent)
@@ -169,10 +169,6 @@ void CVexaroDlg::OnDestroy()
     delete m_pCommandBar;
     m_pCommandBar = NULL;
 }
-
-void CVexaroDlg::OnEasyCommandPanel() {}
-
-void CVexaroDlg::OnSessionMenu() {}
 
 // Full screen was on and the window comes back: the shell may have given
 // it its normal size meanwhile.

@@ -20,6 +20,7 @@ class CPingTraceSession;
 class CSshConnection;
 class CDlgEasyCommand;
 class CDlgNewHostSession;
+class CDlgNewSession;
 class CDlgFileTransferStatus;
 class CVexaroDlg;
 
@@ -81,6 +82,8 @@ public:
     // A dialog's or recent entry's "user@host": the host and, when given,
     // the user ID.
     void SetUserAndHost(LPCWSTR address);
+    BOOL RunNewSessionDialog(CDlgNewSession* dlg);
+    void BeginNewSession(CDlgNewSession* dlg);
     BOOL RunNewHostSessionDialog(CDlgNewHostSession* dlg);
     void SetTerminalType(LPCWSTR type);
     void StartTelnetSession();
@@ -227,6 +230,9 @@ private:
     void DropPostedStatuses();
     void OnColumnMode(LPARAM mode);
     void TellPeerTheSize();
+    // Pop-up menus.
+    void RunSessionMenuCommand(UINT id);
+    void ShowSshInfo();
     void OnNetworkPath(LPARAM progress);
 
     // The pointer goes first, so that what the dying object still sends

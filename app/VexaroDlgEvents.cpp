@@ -19,6 +19,7 @@
 #include "terminal/SessionEvent.h"
 #include "terminal/Terminal.h"
 #include "tools/DlgFileTransferStatus.h"
+#include "tools/DlgEasyCommand.h"
 
 namespace {
 
@@ -218,6 +219,12 @@ void CVexaroDlg::OnClosed()
     if (m_pTransferDlg) {
         m_pTransferDlg->EndTransfer(IDOK);
         m_pTransferDlg = NULL;
+    }
+    // Through its close key, so that the history of the session is kept.
+    if (m_pEasyCommand) {
+        CDlgEasyCommand* panel = m_pEasyCommand;
+        m_pEasyCommand = NULL;
+        panel->ClosePanel();
     }
     m_pTerminal->CloseCapture();
     m_pTerminal->DestroyCursorCaret(m_hWnd);

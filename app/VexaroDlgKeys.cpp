@@ -56,8 +56,13 @@ BOOL CVexaroDlg::PreTranslateMessage(MSG* pMsg)
     return TranslateInputMessage(pMsg) || CDialog::PreTranslateMessage(pMsg);
 }
 
+// The class library's walk reaches this window from the key panel too, its
+// owner: what is typed there is the panel's, never a keystroke of the
+// session.
 BOOL CVexaroDlg::TranslateInputMessage(const MSG* msg)
 {
+    if (msg->hwnd != m_hWnd)
+        return FALSE;
     switch (msg->message) {
     case WM_CHAR:
         SendCharacter((WCHAR)msg->wParam);
@@ -132,9 +137,6 @@ void CVexaroDlg::LoadKeyMap(BYTE kind)
     }
     FillBuiltInKeyMap(m_keyMap, m_nKeyMapKind);
 }
-
-// The macro menu comes with its own issue.
-void CVexaroDlg::ShowMacroMenu() {}
 
 void CVexaroDlg::SendTyped(const char* bytes, int length, BOOL fromUser)
 {

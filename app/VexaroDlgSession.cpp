@@ -15,6 +15,7 @@
 #include "connections/ssh/SshConnection.h"
 #include "platform/shell/Shell.h"
 #include "resources/resource.h"
+#include "sessions/DlgNewDirectCOM.h"
 #include "sessions/DlgNewSSH.h"
 #include "sessions/DlgNewTelnet.h"
 #include "sessions/SessionFile.h"
@@ -118,7 +119,16 @@ void CVexaroDlg::OnNewTelnet()
         StartTelnetSession();
 }
 
-void CVexaroDlg::OnNewDirectCom() {}
+void CVexaroDlg::OnNewDirectCom()
+{
+    COM_PORT_SETTINGS settings;
+    memset(&settings, 0, sizeof settings);
+    CDlgNewDirectCOM dlg(&settings, NULL, TRUE, this);
+    if (!RunNewSessionDialog(&dlg))
+        return;
+    BeginNewSession(&dlg);
+    StartSerialSession(&settings);
+}
 
 void CVexaroDlg::OnNewModem() {}
 
@@ -192,6 +202,24 @@ void CVexaroDlg::OnNewSsh()
 // The dialog's login texts never reach the connection.
 BOOL CVexaroDlg::RunNewHostSessionDialog(CDlgNewHostSession* dlg)
 {
+    if (!RunNewSessionDialog(dlg))
+        return FALSE;
+    m_bConnected = FALSE;
+    SetUserAndHost(dlg->m_strAddress);
+    if (!m_pszHost) {
+        MessageBox(L"Invalid Server Address!", kCaption, MB_OK | MB_ICONSTOP);
+        return FALSE;
+    }
+    m_nPort = (WORD)dlg->m_nPort;
+    SetTerminalType(dlg->m_strTerminalType);
+    BeginNewSession(dlg);
+    return TRUE;
+}
+
+// A new-session dialog in connect mode; on OK its five session flags are
+// the window's.
+BOOL CVexaroDlg::RunNewSessionDialog(CDlgNewSession* dlg)
+{
     FreeAutoLoginStrings();
     m_strSessionFile.Empty();
     dlg->m_nCodePage = m_options.codePage;
@@ -202,18 +230,18 @@ BOOL CVexaroDlg::RunNewHostSessionDialog(CDlgNewHostSession* dlg)
     m_options.autoWrap = dlg->m_bAutoWrap;
     m_options.localEcho = dlg->m_bLocalEcho;
     m_options.virtualScreen = dlg->m_bVirtualScreen;
-    m_bConnected = FALSE;
-    SetUserAndHost(dlg->m_strAddress);
-    if (!m_pszHost) {
-        MessageBox(L"Invalid Server Address!", kCaption, MB_OK | MB_ICONSTOP);
-        return FALSE;
-    }
-    m_nPort = (WORD)dlg->m_nPort;
-    SetTerminalType(dlg->m_strTerminalType);
+    return TRUE;
+}
+
+// What a session from a new-session dialog starts with: the capture it
+// asks for, a place in the recent list and its key map.
+void CVexaroDlg::BeginNewSession(CDlgNewSession* dlg)
+{
+    if (dlg->m_bSaveSessionData)
+        StartCapture();
     m_nRecentIndex = 0;
     m_bAddToRecent = TRUE;
     LoadKeyMap(dlg->m_nKeyMap);
-    return TRUE;
 }
 
 // Into the 32 bytes of the options, NUL included; "vt100" for a text that

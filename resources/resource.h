@@ -59,6 +59,13 @@
 #define IDC_OPT_BUFFER_LABEL        1121
 #define IDC_OPT_HWBUTTON_LABEL      1122
 #define IDC_OPT_BEEP_LABEL          1123
+// Command-line and key panel.
+#define IDD_EASY_COMMAND            144
+#define IDB_KEY_PANEL               155     // 179 x 41
+#define IDB_KEY_PANEL_LARGE         156     // 227 x 72
+#define IDB_KEY_PANEL_HIRES         197     // 351 x 82
+#define IDB_KEY_PANEL_LARGE_HIRES   198     // 457 x 144
+#define IDC_EASY_COMMAND_LINE       1018
 
 // Main window.
 #define IDD_MAIN                    102
@@ -93,7 +100,15 @@
 #define ID_SESSION_SSH              32868
 #define ID_TOOLS_PING               32883
 #define ID_TOOLS_SSH_KNOWN_HOSTS    32884
-#define ID_SESSION_VIRTUAL_SCREEN   32975
+#define ID_POPUP_SESSION_INFO       32970
+#define ID_POPUP_MACRO              32971
+#define ID_POPUP_CAPTURE            32972
+#define ID_POPUP_VIRTUAL_SCREEN     32975
+#define ID_POPUP_CLEAR_SCREEN       32976
+#define ID_POPUP_RESET_TERMINAL     32977
+#define ID_POPUP_XMODEM_UPLOAD      32980
+#define ID_POPUP_XMODEM_1K_UPLOAD   32981
+#define ID_POPUP_XMODEM_DOWNLOAD    32982
 #define ID_FULL_SCREEN              32983
 #define ID_NO_POWER_SAVE            32984
 #define ID_TOOLS_EXIT               32985

@@ -76,6 +76,88 @@ TEST(ReadFileLine, OnlyCrLfEndsALine)
         EXPECT_EQ(ReadAllLines(c.bytes, c.size), c.lines) << c.name;
 }
 
+// Every line ReadTextLines hands on, an unended last line marked with a
+// trailing '|'.
+std::vector<std::string> ReadBlockLines(const std::string& bytes)
+{
+    OpenScratchFile file(bytes);
+    EXPECT_NE(file.handle(), INVALID_HANDLE_VALUE);
+    std::vector<std::string> lines;
+    auto take = [](void* context, const char* line, int length, BOOL ended) -> BOOL {
+        ((std::vector<std::string>*)context)->push_back(std::string(line, length) +
+                                                         (ended ? "" : "|"));
+        return TRUE;
+    };
+    EXPECT_TRUE(ReadTextLines(file.handle(), take, &lines));
+    return lines;
+}
+
+struct BlockLineCase
+{
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+};
+
+TEST(ReadTextLines, ACrEndsTheLineAndTheRestToTheLfIsSkipped)
+{
+    const std::string x259(259, 'x');
+    const std::string x1000(1000, 'y');
+    const BlockLineCase cases[] = {
+        {"CR LF lines, last unended", "ab\r\ncd", {"ab", "cd|"}},
+        {"lone CR ends a line, the next up to the LF is skipped", "a\rskipped\nb\r\n", {"a", "b"}},
+        {"lone LF stays", "a\nb\r\n", {"a\nb"}},
+        {"empty lines", "\r\n\r\n", {"", ""}},
+        {"CR at the end", "ab\r", {"ab"}},
+        {"a CR in the skipped part ends nothing", "ab\rcd\r\nef", {"ab", "ef|"}},
+        {"CR without any LF skips the rest", "ab\rcd", {"ab"}},
+        {"NULs stay in the line", std::string("a\0b\r\n", 5), {std::string("a\0b", 3)}},
+        {"empty file", "", {}},
+        {"CR LF cut between blocks", x259 + "\r\nnext\r\n", {x259, "next"}},
+        {"CR ends a block", std::string(258, 'x') + "\r\r\nz", {std::string(258, 'x'), "z|"}},
+        {"a line across blocks", x1000 + "\r\n" + x1000, {x1000, x1000 + "|"}},
+    };
+    for (const BlockLineCase& c : cases)
+        EXPECT_EQ(ReadBlockLines(c.bytes), c.lines) << c.name;
+}
+
+TEST(ReadTextLines, ALineOfAnyLengthAndAMillionLines)
+{
+    std::string big(100 * 1024 * 1024, 'b');
+    std::vector<std::string> lines = ReadBlockLines(big + "\r\nend\r\n");
+    ASSERT_EQ(2u, lines.size());
+    EXPECT_EQ(big.size(), lines[0].size());
+    EXPECT_EQ("end", lines[1]);
+    big.clear();
+    big.shrink_to_fit();
+
+    std::string many;
+    for (int i = 0; i < 1000000; i++)
+        many += i % 2 ? "\r\n" : "l\r\n";
+    OpenScratchFile file(many);
+    struct Count { int lines, nonEmpty; } count = {0, 0};
+    auto take = [](void* context, const char*, int length, BOOL) -> BOOL {
+        Count* c = (Count*)context;
+        c->lines++;
+        c->nonEmpty += length > 0;
+        return TRUE;
+    };
+    EXPECT_TRUE(ReadTextLines(file.handle(), take, &count));
+    EXPECT_EQ(1000000, count.lines);
+    EXPECT_EQ(500000, count.nonEmpty);
+}
+
+TEST(ReadTextLines, TheHandlerStopsTheReading)
+{
+    OpenScratchFile file("a\r\nb\r\nc\r\n");
+    int seen = 0;
+    auto take = [](void* context, const char*, int, BOOL) -> BOOL {
+        return ++*(int*)context < 2;
+    };
+    EXPECT_TRUE(ReadTextLines(file.handle(), take, &seen));
+    EXPECT_EQ(2, seen);
+}
+
 struct IntCase
 {
     const char* text;

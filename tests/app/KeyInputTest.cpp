@@ -7,6 +7,7 @@
 #include <vector>
 #include "file_bytes.h"
 #include "gtest_wrap.h"
+#include "menu_chooser.h"
 #include "MainWindowTestSupport.h"
 #include "app/FileRoutines.h"
 #include "platform/mfc/CommandBar.h"
@@ -337,7 +338,13 @@ TEST_F(KeyInputTest, HardwareButtonIsTakenOnlyDuringASession)
         window.m_pPing = NULL;
         if (c.session)
             PretendSession();
+        // A taken key opens the macro menu, which is then dismissed.
+        std::vector<std::string> labels;
+        if (c.taken)
+            labels = {"?No Macro Defined!", "{Escape}"};
+        CMenuChooser chooser(NULL, labels);
         Post(WM_KEYUP, c.key);
+        EXPECT_TRUE(chooser.Done());
         EXPECT_EQ(!c.taken, Reached(WM_KEYUP));
     }
     window.m_options.hwButtonKey = 0;

@@ -5,6 +5,7 @@
 #include "platform/win32.h"
 #include <string>
 #include "gtest_wrap.h"
+#include "DlgScript.h"
 #include "ui_test.h"
 #include "MainWindowProgram.h"
 #include "MainWindowTestSupport.h"
@@ -94,6 +95,34 @@ TEST_F(SessionSerialTest, ASessionFileLogsInThroughAgettyAndATypedCommandIsAnswe
     ASSERT_TRUE(window.Shows("Session closed...")) << Screen();
     EXPECT_FALSE(window.m_pSerial);
     EXPECT_EQ(0, lstrcmpW(L"Vexaro", window.Title()));
+}
+
+// Session > Direct COM Port: the port chosen in the dialog, then Connect:
+// the session runs on that port both ways.
+TEST_F(SessionSerialTest, TheNewSerialDialogStartsASessionOnItsPort)
+{
+    DeleteDefaultsFile(SESSION_TYPE_COM);
+    ASSERT_NO_FATAL_FAILURE(StartPeer(7));
+    CDlgScript script;
+    script.Then(L"New Session :: Serial", [](HWND d) {
+        SetText(d, IDC_NS_PORT, L"7");
+        Command(d, ID_NEWSESSION_CONNECT);
+    });
+    script.Run([&] {
+        window.PostMessage(WM_COMMAND, MAKEWPARAM(ID_SESSION_DIRECT_COM, 0), 0);
+        PumpFor(200);
+        return 0;
+    });
+    PumpUntil([&] { return script.Left() == 0; }, 5000);
+    EXPECT_EQ(0u, script.Left());
+    ASSERT_TRUE(window.Shows("Connected to COM7...")) << Screen();
+    EXPECT_EQ(0, lstrcmpW(L"COM7@9600,8,N,1 - Vexaro", window.Title()));
+    ASSERT_TRUE(peer.Send("from the far end\r\n"));
+    EXPECT_TRUE(window.Shows("from the far end")) << Screen();
+    window.m_pfnSend(&window, "typed", 5);
+    std::string received;
+    EXPECT_TRUE(peer.ReceivedAtLeast(5, &received)) << received;
+    EXPECT_EQ("typed", received);
 }
 
 // The far end's prompt waits on the line before the port opens: its
