@@ -67,43 +67,6 @@ char EscapedByte(const char* text)
     return text[0];
 }
 
-// The line being collected; it doubles as it grows, since a line of the
-// file may be of any length.
-struct LineBuffer
-{
-    char* text;
-    int length;
-    int capacity;
-
-    LineBuffer() : text(NULL), length(0), capacity(0) {}
-    ~LineBuffer() { delete[] text; }
-
-    BOOL Append(const char* bytes, int n)
-    {
-        if (n <= 0)
-            return TRUE;
-        if (length + n > capacity) {
-            int grown = capacity ? capacity : 64;
-            while (grown < length + n) {
-                if (grown > 0x3FFFFFFF)
-                    return FALSE;
-                grown *= 2;
-            }
-            char* block = new char[grown];
-            if (!block)
-                return FALSE;
-            if (length)
-                memcpy(block, text, length);
-            delete[] text;
-            text = block;
-            capacity = grown;
-        }
-        memcpy(text + length, bytes, n);
-        length += n;
-        return TRUE;
-    }
-};
-
 // The key text of a line is what follows its first ';', or the whole line.
 void KeyTextOfLine(const char* line, int length, const char** text, int* textLength)
 {
@@ -112,55 +75,29 @@ void KeyTextOfLine(const char* line, int length, const char** text, int* textLen
     *textLength = length - (int)(*text - line);
 }
 
-// Collects the file's lines across its blocks: a line ends at its CR, and
-// the bytes after the CR up to and including the next LF are skipped.
-// Feed returns FALSE when memory ran out or the line's taker failed.
+// Takes the ended lines, the last slot's line the last one read; a last
+// line without CR is dropped and a take that fails stops the reading.
 struct KeyMapReader
 {
     KeyMapLineTaker take;
     void* context;
     int lines;
-    BOOL skipToLf;
-    LineBuffer line;
+    BOOL failed;
 
-    BOOL Done() const { return lines >= KEY_MAP_SLOTS; }
-
-    BOOL TakeLine()
+    static BOOL OnLine(void* self, const char* line, int length, BOOL ended)
     {
-        const char* text = line.text;
-        int length = 0;
-        if (line.length)
-            KeyTextOfLine(line.text, line.length, &text, &length);
-        return take(context, lines, length ? text : "", length);
-    }
-
-    BOOL Feed(const char* block, int n)
-    {
-        int i = 0;
-        while (i < n && !Done()) {
-            if (skipToLf) {
-                const char* lf = (const char*)memchr(block + i, '\n', n - i);
-                if (!lf)
-                    return TRUE;
-                i = (int)(lf - block) + 1;
-                skipToLf = FALSE;
-                continue;
-            }
-            const char* cr = (const char*)memchr(block + i, '\r', n - i);
-            int end = cr ? (int)(cr - block) : n;
-            if (!line.Append(block + i, end - i))
-                return FALSE;
-            i = end;
-            if (!cr)
-                return TRUE;
-            if (!TakeLine())
-                return FALSE;
-            lines++;
-            line.length = 0;
-            skipToLf = TRUE;
-            i++;
+        KeyMapReader* r = (KeyMapReader*)self;
+        if (!ended)
+            return TRUE;
+        const char* text = line;
+        int textLength = 0;
+        if (length)
+            KeyTextOfLine(line, length, &text, &textLength);
+        if (!r->take(r->context, r->lines, textLength ? text : "", textLength)) {
+            r->failed = TRUE;
+            return FALSE;
         }
-        return TRUE;
+        return ++r->lines < KEY_MAP_SLOTS;
     }
 };
 
@@ -297,13 +234,9 @@ int ReadKeyMapLines(LPCWSTR path, KeyMapLineTaker take, void* context)
     if (file == INVALID_HANDLE_VALUE)
         return -1;
     KeyMapReader reader = {take, context, 0, FALSE};
-    char block[260];
-    DWORD got;
-    BOOL ok = TRUE;
-    while (ok && !reader.Done() && ReadFile(file, block, sizeof block, &got, NULL) && got > 0)
-        ok = reader.Feed(block, (int)got);
+    BOOL read = ReadTextLines(file, KeyMapReader::OnLine, &reader);
     CloseHandle(file);
-    return ok ? reader.lines : -1;
+    return read && !reader.failed ? reader.lines : -1;
 }
 
 BOOL ReadKeyMapFile(LPCWSTR path, char* slots[KEY_MAP_SLOTS])

@@ -30,8 +30,14 @@ WNDPROC g_baseProc;
 
 LRESULT CALLBACK RecordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg == WM_SESSION_EVENT)
+    if (msg == WM_SESSION_EVENT) {
         g_events.push_back(wParam * 10 + lParam);
+        // What the window does with these (its file dialogs) is the
+        // transfer tests' part.
+        if (wParam == SE_TOGGLE_CAPTURE || wParam == SE_XMODEM_UPLOAD ||
+            wParam == SE_XMODEM_DOWNLOAD)
+            return 0;
+    }
     return CallWindowProcW(g_baseProc, hwnd, msg, wParam, lParam);
 }
 

@@ -200,13 +200,14 @@ TEST_F(MacroMenuTelnetdTest, TheSessionMenuShowsTheSessionAndClearsAndResets)
     // 80 columns of 6 pixels on a screen 480 pixels wide.
     if (GetSystemMetrics(SM_CXSCREEN) >= 480)
         EXPECT_EQ(80, t->m_nColumns);
-    std::string virtualScreen = "~Enable Virtual Screen|";
+    // Greyed on a screen that already has 80 x 25 cells, with its size.
+    std::string virtualScreen = "Enable Virtual Screen|";
     if (t->m_nColumns >= 80 && t->m_nRows >= 25) {
         char size[64];
-        wsprintfA(size, "~(Cur. %d x %d)|", t->m_nColumns, t->m_nRows);
-        virtualScreen += size;
+        wsprintfA(size, "~Enable Virtual Screen|~(Cur. %d x %d)|", t->m_nColumns, t->m_nRows);
+        virtualScreen = size;
     }
-    EXPECT_EQ("~Telnet|-|Macro|~Session Capture / Start|File Transfer|-|" + virtualScreen +
+    EXPECT_EQ("~Telnet|-|Macro|Session Capture / Start|File Transfer|-|" + virtualScreen +
                   "-|Full Screen|No Power Save|-|Clear Screen|Reset Terminal|",
               menus[0]);
     // The cleared screen lies below what went into the scroll-back.
@@ -217,6 +218,12 @@ TEST_F(MacroMenuTelnetdTest, TheSessionMenuShowsTheSessionAndClearsAndResets)
     EXPECT_EQ(std::string::npos, screen.find('$', top)) << screen;
     EXPECT_EQ(" 0d\n", Record(1, [&] { EXPECT_TRUE(Choose({"Reset Terminal"})); }));
     EXPECT_NE(std::string::npos, Screen().find(">>> Terminal Initialized...")) << Screen();
+    // A screen narrower than 80 columns takes the virtual screen from here.
+    if (t->m_nColumns < 80) {
+        EXPECT_TRUE(Choose({"Enable Virtual Screen"}));
+        EXPECT_TRUE(PumpUntil([&] { return t->m_nColumns >= 80; }, 5000)) << t->m_nColumns;
+        EXPECT_TRUE(window.m_options.virtualScreen);
+    }
 }
 
 } // namespace
