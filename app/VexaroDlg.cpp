@@ -143,6 +143,7 @@ void CVexaroDlg::OnDestroy()
 {
     OnDisconnect();
     CDialog::OnDestroy();
+    SaveRecentOrder();
     if (m_nBlinkTimer) {
         KillTimer(m_nBlinkTimer);
         m_nBlinkTimer = 0;
@@ -199,8 +200,6 @@ void CVexaroDlg::OnConfigure()
     }
 }
 
-void CVexaroDlg::OnClearSessionHistory() {}
-
 void CVexaroDlg::OnAppMiscOption(UINT id)
 {
     ToggleAppMiscOption(id);
@@ -228,8 +227,6 @@ void CVexaroDlg::OnFullScreen()
         SetFullScreen(!IsFullScreen());
 }
 
-void CVexaroDlg::OnRecentSession(UINT) {}
-
 void CVexaroDlg::OnSshKnownHosts() {}
 
 BOOL CVexaroDlg::OnInitDialog()
@@ -242,6 +239,7 @@ BOOL CVexaroDlg::OnInitDialog()
     SetIcon(m_hIcon, FALSE);
     CenterWindow(GetDesktopWindow());
     ::LoadOptions(&m_options, &m_bScrollHintShown, &m_dwAppMiscOptions);
+    LoadRecentSessions();
     CreateMenuBar(IDR_MAIN_MENU, 0);
     SHDoneButton(m_hWnd, SHDB_SHOWCANCEL);
     RECT rc;

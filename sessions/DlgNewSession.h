@@ -95,6 +95,8 @@ protected:
     virtual void OnConnect();
     // Address-book Save: checked values, then the file.
     virtual BOOL PrepareSave() { return TRUE; }
+    // The name a new address-book file is given before its number.
+    virtual CString ProposedFileName() const { return CString(); }
 
     afx_msg void OnConnectCommand();
 
@@ -123,6 +125,7 @@ protected:
     virtual void SelectKeyMapItem();
     virtual void ShowSettings();
     virtual BOOL CheckValues();
+    virtual CString ProposedFileName() const;
     virtual void OnConnect();
     virtual BOOL PrepareSave();
     virtual void AfterRelayout();
