@@ -141,12 +141,12 @@ void CVexaroDlg::AddRecentSession()
         for (slot = 1; SlotPosition(m_recentOrder, count, slot) >= 0; slot++) {
         }
     }
+    // A failed write may have left the slot half rewritten: the entry
+    // that held it is gone either way, and no new one names it.
     BOOL written = WriteRecentRecord(key, slot, type, record);
     RegCloseKey(key);
-    if (!written) {
-        LoadRecentSessions();
+    if (!written)
         return;
-    }
     memmove(m_recentOrder + 1, m_recentOrder, RECENT_SESSION_SLOTS - 1);
     m_recentOrder[0] = slot;
     m_recentTexts.InsertAt(0, text);
