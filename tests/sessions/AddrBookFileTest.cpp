@@ -155,13 +155,23 @@ TEST_F(AddrBookFileTest, HostileNamesGiveNewFilesInsideTheTypeFolder)
     }
     std::set<std::u16string> after;
     List(u"C:", &after);
+    // Other tests share the prefix: their temporary files come and go.
+    WCHAR temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    std::u16string others((const char16_t*)temp);
+    auto ours = [&](const std::set<std::u16string>& paths) {
+        size_t n = 0;
+        for (const std::u16string& path : paths)
+            n += path.compare(0, others.size(), others) != 0;
+        return n;
+    };
     for (const std::u16string& path : after) {
-        if (before.count(path))
+        if (before.count(path) || !path.compare(0, others.size(), others))
             continue;
         EXPECT_EQ(telnet + u"\\", path.substr(0, telnet.size() + 1)) << Narrow(W(path));
         EXPECT_EQ(std::u16string::npos, path.find(u'\\', telnet.size() + 1)) << Narrow(W(path));
     }
-    EXPECT_EQ(before.size() + (sizeof cases / sizeof cases[0]), after.size());
+    EXPECT_EQ(ours(before) + (sizeof cases / sizeof cases[0]), ours(after));
     // A folder name that is no plain name gives no file at all.
     CString path;
     EXPECT_FALSE(CreateAddrBookFile(path, L"..\\Telnet", L"host"));
