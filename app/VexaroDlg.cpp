@@ -151,6 +151,7 @@ void CVexaroDlg::OnDestroy()
         m_pModem->HangUp(FALSE);
     OnDisconnect();
     CDialog::OnDestroy();
+    SaveRecentOrder();
     if (m_nBlinkTimer) {
         KillTimer(m_nBlinkTimer);
         m_nBlinkTimer = 0;
@@ -204,8 +205,6 @@ void CVexaroDlg::OnConfigure()
     }
 }
 
-void CVexaroDlg::OnClearSessionHistory() {}
-
 void CVexaroDlg::OnAppMiscOption(UINT id)
 {
     ToggleAppMiscOption(id);
@@ -233,8 +232,6 @@ void CVexaroDlg::OnFullScreen()
         SetFullScreen(!IsFullScreen());
 }
 
-void CVexaroDlg::OnRecentSession(UINT) {}
-
 void CVexaroDlg::OnSshKnownHosts()
 {
     CDlgSSHKnownHosts dlg(this);
@@ -251,6 +248,7 @@ BOOL CVexaroDlg::OnInitDialog()
     SetIcon(m_hIcon, FALSE);
     CenterWindow(GetDesktopWindow());
     ::LoadOptions(&m_options, &m_bScrollHintShown, &m_dwAppMiscOptions);
+    LoadRecentSessions();
     CreateMenuBar(IDR_MAIN_MENU, 0);
     SHDoneButton(m_hWnd, SHDB_SHOWCANCEL);
     RECT rc;

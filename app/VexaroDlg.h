@@ -107,6 +107,11 @@ public:
     // The keep-awake timer's period in milliseconds from the power-off
     // time-outs; 0 when no timer is needed.
     static UINT GetKeepAwakePeriod();
+    // The recent sessions: loaded at start, one entry added or moved at
+    // each connect, the order written when the window goes.
+    void LoadRecentSessions();
+    void AddRecentSession();
+    void SaveRecentOrder();
 
     HICON m_hIcon;
     CCommandBar* m_pCommandBar;

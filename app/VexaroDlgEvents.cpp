@@ -170,6 +170,8 @@ void CVexaroDlg::OnConnected()
         m_pModem->ConnectedShown();
     if (m_dwAppMiscOptions & AMO_NO_POWER_SAVE)
         KeepAwake(FALSE);
+    if (m_bAddToRecent && !m_pPing)
+        AddRecentSession();
 }
 
 // The title and the connected text of the open connection; FALSE with none.

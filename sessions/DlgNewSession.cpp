@@ -2,6 +2,7 @@
 #include <cstring>
 #include "sessions/DlgNewSession.h"
 #include "sessions/DlgConfigAutoLogin.h"
+#include "sessions/AddrBookFile.h"
 #include "app/DialogRoutines.h"
 #include "app/MenuBar.h"
 #include "platform/shell/Orientation.h"
@@ -34,6 +35,21 @@ CString AfterFirstAt(const CString& address)
     CString host = address.Mid(address.Find(L'@') + 1);
     host.TrimLeft();
     return host;
+}
+
+LPCWSTR AddrBookFolderName(SessionType type)
+{
+    switch (type) {
+    case SESSION_TYPE_TELNET:
+        return ADDRBOOK_FOLDER_TELNET;
+    case SESSION_TYPE_COM:
+        return ADDRBOOK_FOLDER_COM;
+    case SESSION_TYPE_MODEM:
+        return ADDRBOOK_FOLDER_MODEM;
+    case SESSION_TYPE_SSH:
+        return ADDRBOOK_FOLDER_SSH;
+    }
+    return L"";
 }
 
 } // namespace
@@ -367,6 +383,11 @@ void CDlgNewSession::OnSave()
 void CDlgNewSession::SaveSessionFile()
 {
     BOOL bNew = m_strSessionFile.IsEmpty();
+    // Without a name from the address book, the kind's folder gives one.
+    BOOL bReserved = bNew && m_strNewSessionFile.IsEmpty();
+    if (bReserved &&
+        !CreateAddrBookFile(m_strNewSessionFile, AddrBookFolderName(m_nType), ProposedFileName()))
+        m_strNewSessionFile.Empty();
     CString path = bNew ? m_strNewSessionFile : m_strSessionFile;
     if (path.IsEmpty()) {
         ShowMessage(L"Creating file failed!", MB_OK | MB_ICONERROR);
@@ -382,6 +403,8 @@ void CDlgNewSession::SaveSessionFile()
     // content and its name, so the next Save writes it again.
     if (bNew)
         DeleteFileW(path);
+    if (bReserved)
+        m_strNewSessionFile.Empty();
     ShowMessage(result == SESSION_WRITE_VALUE_REFUSED
                     ? L"Saving configuration data failed! A value cannot be stored in a "
                       L"session file."
@@ -616,6 +639,19 @@ BOOL CDlgNewHostSession::PrepareSave()
         m_strAddress = host;
     }
     return CheckAddress();
+}
+
+// "user@address" when a user ID is set.
+CString CDlgNewHostSession::ProposedFileName() const
+{
+    CString name;
+    if (m_pszUserId && *m_pszUserId) {
+        WCHAR* user = MultiByteToWideAlloc(CP_ACP, m_pszUserId);
+        name = user ? user : L"";
+        delete[] user;
+        name += L"@";
+    }
+    return name + m_strAddress;
 }
 
 BOOL CDlgNewHostSession::CheckValues()

@@ -96,6 +96,8 @@ protected:
     virtual void OnConnect();
     // Address-book Save: checked values, then the file.
     virtual BOOL PrepareSave() { return TRUE; }
+    // The name a new address-book file is given before its number.
+    virtual CString ProposedFileName() const { return CString(); }
 
     afx_msg void OnConnectCommand();
 
@@ -126,6 +128,7 @@ protected:
     virtual void SelectKeyMapItem();
     virtual void ShowSettings();
     virtual BOOL CheckValues();
+    virtual CString ProposedFileName() const;
     virtual void OnConnect();
     virtual BOOL PrepareSave();
     // Shows the message for an empty address.

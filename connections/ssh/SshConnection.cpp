@@ -18,6 +18,7 @@ static const char kClientLine2[] = "SSH-2.0-BrimelSSH_1.0\n";
 CSshConnection::CSshConnection()
     : m_strHost(), m_strAddress(), m_nPort(0), m_strUser(), m_strPassword(),
       m_socket(INVALID_SOCKET), m_hWorker(NULL), m_nProtocolMode(SSH_PROTO_AUTO),
+      m_nRequestedMode(SSH_PROTO_AUTO),
       m_strClientLine(), m_strServerLine(), m_pSsh1Session(NULL), m_ssh1Prefs(),
       m_pSsh2Session(NULL),
       m_ssh2Prefs(), m_hOwner(NULL), m_pfnData(NULL), m_pCallbackArg(NULL),
@@ -65,6 +66,7 @@ BOOL CSshConnection::Start(const char* host, int port, const char* user, const c
     m_strUser.Assign(user);
     m_strPassword.Assign(password);
     m_nProtocolMode = protocolMode;
+    m_nRequestedMode = protocolMode;
     if (ssh1Prefs)
         m_ssh1Prefs = *ssh1Prefs;
     else

@@ -44,6 +44,7 @@ public:
     SOCKET m_socket;
     HANDLE m_hWorker;
     BYTE m_nProtocolMode;       // the choice, then the outcome of the exchange
+    BYTE m_nRequestedMode;      // the choice, as the recent list keeps it
     CAnsiBuffer m_strClientLine;
     CAnsiBuffer m_strServerLine;
     CSsh1Session* m_pSsh1Session;

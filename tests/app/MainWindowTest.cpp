@@ -81,8 +81,8 @@ TEST_F(MainWindowTest, CoversTheWorkAreaAboveTheIdleMenuBar)
 }
 
 // The commands with nothing behind them yet are greyed; Exit, the six
-// options, Configure, Ping, the known hosts and the Telnet, SSH and serial
-// sessions work.
+// options, Configure, clearing the history, Ping, the known hosts and the
+// Telnet, SSH and serial sessions work.
 TEST_F(MainWindowTest, TheIdleMenuOffersExitTheOptionsAndTheNetworkSessions)
 {
     ASSERT_TRUE(window.Open());
@@ -94,7 +94,7 @@ TEST_F(MainWindowTest, TheIdleMenuOffersExitTheOptionsAndTheNetworkSessions)
         {ID_SESSION_TELNET, TRUE},        {ID_SESSION_DIRECT_COM, TRUE},
         {ID_SESSION_MODEM, FALSE},        {ID_TOOLS_PING, TRUE},
         {ID_TOOLS_SSH_KNOWN_HOSTS, TRUE}, {ID_TOOLS_EXIT, TRUE},
-        {ID_OPTIONS_CLEAR_HISTORY, FALSE}, {ID_OPTIONS_CONFIGURE, TRUE},
+        {ID_OPTIONS_CLEAR_HISTORY, TRUE},  {ID_OPTIONS_CONFIGURE, TRUE},
         {ID_OPTIONS_FULL_SCREEN, TRUE},   {ID_OPTIONS_MINIMIZE_ON_CLOSE, TRUE},
     };
     HMENU menu = (HMENU)SendMessageW(window.MenuBar(), SHCMBM_GETMENU, 0, 0);

@@ -694,4 +694,57 @@ TEST_F(DlgNewSessionTest, TabFollowsTheControlTable)
     }
 }
 
+// Save of a new address-book session without a name given: the file goes
+// into the kind's folder under the registry's root, named after the user
+// ID and address, numbered when taken, "New" when no file name.
+TEST_F(DlgNewSessionTest, SaveNamesANewFileInTheTypeFolder)
+{
+    WCHAR root[MAX_PATH], telnet[MAX_PATH];
+    wsprintfW(root, L"C:\\vexaro-dialog-book-%u", GetCurrentProcessId());
+    CreateDirectoryW(root, NULL);
+    lstrcatW(root, L"\\Vexaro");
+    HKEY key;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Brimel Networks\\Vexaro",
+                                             0, NULL, 0, KEY_SET_VALUE, NULL, &key, NULL));
+    RegSetValueExW(key, L"AddrBookRootDir", 0, REG_SZ, (const BYTE*)root,
+                   (lstrlenW(root) + 1) * sizeof(WCHAR));
+    wsprintfW(telnet, L"%s\\Telnet\\", root);
+    struct Case
+    {
+        LPCWSTR address;
+        LPCWSTR file;
+    } cases[] = {
+        {L"host.example", L"host.example.Vexaro"},
+        {L"host.example", L"host.example (2).Vexaro"},
+        {L"..\\..\\evil", L"New.Vexaro"},
+        {L"COM1", L"New (2).Vexaro"},
+    };
+    for (const Case& c : cases) {
+        CDlgNewTelnet dlg(NULL, FALSE, NULL);
+        CDlgScript script;
+        script.Then(kTelnet, [&](HWND d) {
+            SetText(d, IDC_NS_ADDRESS, c.address);
+            Command(d, ID_NEWSESSION_SAVE);
+        });
+        EXPECT_EQ(IDOK, script.Run([&] { return dlg.DoModal(); }));
+        WCHAR expected[MAX_PATH];
+        wsprintfW(expected, L"%s%s", telnet, c.file);
+        EXPECT_EQ(0, lstrcmpW(expected, dlg.m_strSessionFile));
+        TELNET_SESSION_SETTINGS back;
+        ASSERT_TRUE(LoadSessionSettings(expected, &back));
+        char address[64];
+        WideCharToMultiByte(CP_ACP, 0, c.address, -1, address, sizeof address, NULL, NULL);
+        EXPECT_STREQ(address, back.host);
+        FreeSessionSettings(&back);
+    }
+    for (const Case& c : cases) {
+        WCHAR path[MAX_PATH];
+        wsprintfW(path, L"%s%s", telnet, c.file);
+        DeleteFileW(path);
+    }
+    RemoveDirectoryW(telnet);
+    RegDeleteValueW(key, L"AddrBookRootDir");
+    RegCloseKey(key);
+}
+
 } // namespace
