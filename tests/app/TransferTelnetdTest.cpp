@@ -387,9 +387,15 @@ TEST_F(TransferTelnetdTest, RxStoppedMidUploadIsReportedWithinSeconds)
             "< <(cat) > >(cat); stty sane",
             "src.bin", 0, [&](HWND) {
                 EXPECT_TRUE(WaitForBytes(20000));
-                std::string pid = PeerText("rx.pid");
+                // A pid not written yet would read as 0, and "kill 0" ends
+                // the whole process group, the test run with it.
+                int pid = 0;
+                for (DWORD start = GetTickCount(); pid <= 1 && GetTickCount() - start < 5000;
+                     Sleep(50))
+                    pid = atoi(PeerText("rx.pid").c_str());
+                ASSERT_GT(pid, 1);
                 char args[MAX_PATH];
-                wsprintfA(args, "-%s %d", signal, atoi(pid.c_str()));
+                wsprintfA(args, "-%s %d", signal, pid);
                 EXPECT_TRUE(RunHost("kill", args, true)) << args;
                 stopped = GetTickCount();
             });
