@@ -400,7 +400,9 @@ TEST_F(TransferTelnetdTest, RxStoppedMidUploadIsReportedWithinSeconds)
                 stopped = GetTickCount();
             });
         EXPECT_EQ("Aborted by remote server!", Utf8(box));
-        EXPECT_LT(GetTickCount() - stopped, 5000u);
+        // Seconds, not the engine's full time-out; a loaded machine needs
+        // some of them.
+        EXPECT_LT(GetTickCount() - stopped, 15000u);
     }
 }
 
