@@ -4,7 +4,6 @@
 #include <vector>
 #include "connections/SessionStatus.h"
 #include "terminal/AnsiBuffer.h"
-#include "terminal/RegistryValue.h"
 #include "terminal/SessionEvent.h"
 
 CModemSession* volatile g_pModemSession = NULL;
@@ -13,11 +12,7 @@ namespace {
 
 const WCHAR kAppName[] = L"Vexaro";
 const WCHAR kCaption[] = L" Vexaro";
-const WCHAR kDeviceClass[] = L"comm/datamodem";
-const WCHAR kModemsKey[] = L"Software\\Brimel Networks\\Vexaro\\Modems\\";
-const DWORD kCapsFirstSize = 804;
 const DWORD kIdFirstSize = 48;
-const DWORD kGrowBy = 512;
 const int kNumberBytes = 80;
 const DWORD kStatusMessages = LINEDEVSTATE_CONNECTED | LINEDEVSTATE_DISCONNECTED |
                               LINEDEVSTATE_OUTOFSERVICE | LINEDEVSTATE_MAINTENANCE |
@@ -50,37 +45,6 @@ const char* ReasonText(DWORD mode)
             return r.text;
     }
     return "Unknown Reason\r\n";
-}
-
-// A variable-size answer: the first size, then 512 more on "too small" or
-// the needed size, two calls at most. Empty when both fail.
-template <class Ask>
-std::vector<BYTE> AskGrowing(DWORD firstSize, Ask ask)
-{
-    std::vector<BYTE> buffer(firstSize);
-    for (int attempt = 0; attempt < 2; attempt++) {
-        DWORD* total = (DWORD*)buffer.data();
-        *total = (DWORD)buffer.size();
-        LONG result = ask(buffer.data());
-        DWORD needed = ((DWORD*)buffer.data())[1];
-        if (result == (LONG)LINEERR_STRUCTURETOOSMALL)
-            buffer.assign(buffer.size() + kGrowBy, 0);
-        else if (result)
-            break;
-        else if (needed > buffer.size())
-            buffer.assign(needed, 0);
-        else
-            return buffer;
-    }
-    return std::vector<BYTE>();
-}
-
-void DeleteSavedConfig(LPCWSTR keyPath, HKEY key)
-{
-    RegDeleteValueW(key, L"DeviceSettings");
-    RegDeleteValueW(key, L"DeviceID");
-    RegCloseKey(key);
-    RegDeleteKeyW(HKEY_CURRENT_USER, keyPath);
 }
 
 }  // namespace
@@ -136,66 +100,28 @@ BOOL CModemSession::InitializeLines(DWORD* count)
            0;
 }
 
-// The line name is taken only from inside the answer.
+// The remembered device wins; else the first that can make the call.
 void CModemSession::SelectDevice(DWORD remembered, DWORD count)
 {
     m_dwDevice = 0;
     m_szModemName[0] = 0;
     BOOL taken = FALSE;
-    for (DWORD device = 0; device < count; device++) {
-        DWORD version;
-        LINEEXTENSIONID ext;
-        if (lineNegotiateAPIVersion(m_hLineApp, device, TAPI_API_VERSION_LOW,
-                                    TAPI_API_VERSION_HIGH, &version, &ext))
-            continue;
-        std::vector<BYTE> caps = AskGrowing(kCapsFirstSize, [&](BYTE* b) {
-            return lineGetDevCaps(m_hLineApp, device, version, 0, (LINEDEVCAPS*)b);
-        });
-        if (caps.size() < sizeof(LINEDEVCAPS))
-            continue;
-        const LINEDEVCAPS* c = (const LINEDEVCAPS*)caps.data();
-        if (!(c->dwBearerModes & (LINEBEARERMODE_VOICE | LINEBEARERMODE_DATA)) ||
-            !(c->dwMediaModes & LINEMEDIAMODE_DATAMODEM))
-            continue;
-        if (taken && device != remembered)
-            continue;
-        m_dwDevice = device;
-        m_szModemName[0] = 0;
-        DWORD used = c->dwUsedSize < caps.size() ? c->dwUsedSize : (DWORD)caps.size();
-        if (c->dwLineNameOffset <= used && c->dwLineNameSize <= used - c->dwLineNameOffset) {
-            int chars = (int)(c->dwLineNameSize / sizeof(WCHAR));
-            if (chars >= MODEM_NAME_SIZE)
-                chars = MODEM_NAME_SIZE - 1;
-            memcpy(m_szModemName, caps.data() + c->dwLineNameOffset, chars * sizeof(WCHAR));
-            m_szModemName[chars] = 0;
+    ForEachDataModemLine(m_hLineApp, count, [&](DWORD device, LPCWSTR name) {
+        if (!taken || device == remembered) {
+            m_dwDevice = device;
+            lstrcpynW(m_szModemName, name, MODEM_NAME_SIZE);
+            taken = TRUE;
         }
-        taken = TRUE;
-        if (device == remembered)
-            break;
-    }
+        return device != remembered;
+    });
 }
 
+// A blob the line does not take leaves it with its defaults.
 void CModemSession::ApplySavedDeviceConfig()
 {
-    WCHAR path[sizeof kModemsKey / sizeof(WCHAR) + MODEM_NAME_SIZE];
-    lstrcpyW(path, kModemsKey);
-    lstrcatW(path, m_szModemName);
-    HKEY key;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ | KEY_WRITE, &key) != ERROR_SUCCESS)
-        return;
-    DWORD size = 0, id = 0;
-    BOOL sized = RegQueryValueExW(key, L"DeviceSettings", NULL, NULL, NULL, &size) ==
-                 ERROR_SUCCESS;
-    std::vector<BYTE> blob(sized && size ? size : 0);
-    DWORD got = 0;
-    if (!blob.empty() && ReadRegistryDword(key, L"DeviceID", &id) && id == m_dwDevice &&
-        ReadRegistryBytes(key, L"DeviceSettings", REG_BINARY, blob.data(), size, &got) && got) {
-        // A blob the line does not take leaves it with its defaults.
-        lineSetDevConfig(m_dwDevice, blob.data(), got, kDeviceClass);
-        RegCloseKey(key);
-        return;
-    }
-    DeleteSavedConfig(path, key);
+    std::vector<BYTE> config;
+    if (ReadSavedDeviceConfig(m_szModemName, m_dwDevice, &config))
+        lineSetDevConfig(m_dwDevice, config.data(), (DWORD)config.size(), MODEM_DEVICE_CLASS);
 }
 
 void CModemSession::Dial()
@@ -412,18 +338,17 @@ void CModemSession::OnConnected()
 // The handle is read only from inside the answer's used part.
 HANDLE CModemSession::AcquirePort()
 {
-    std::vector<BYTE> id = AskGrowing(kIdFirstSize, [&](BYTE* b) {
-        return lineGetID(m_hLine, 0, m_hCall, LINECALLSELECT_CALL, (VARSTRING*)b, kDeviceClass);
-    });
-    if (id.size() < sizeof(VARSTRING))
-        return NULL;
-    const VARSTRING* v = (const VARSTRING*)id.data();
-    DWORD used = v->dwUsedSize < id.size() ? v->dwUsedSize : (DWORD)id.size();
-    if (v->dwStringSize < sizeof(HANDLE) || v->dwStringOffset > used ||
-        used - v->dwStringOffset < sizeof(HANDLE))
+    std::vector<BYTE> id(kIdFirstSize);
+    const BYTE* part;
+    DWORD size;
+    if (!AskGrowing(&id, [&](BYTE* b) {
+            return lineGetID(m_hLine, 0, m_hCall, LINECALLSELECT_CALL, (VARSTRING*)b,
+                             MODEM_DEVICE_CLASS);
+        }) ||
+        !GetVarStringPart(id.data(), (DWORD)id.size(), &part, &size) || size < sizeof(HANDLE))
         return NULL;
     HANDLE port;
-    memcpy(&port, id.data() + v->dwStringOffset, sizeof port);
+    memcpy(&port, part, sizeof port);
     return port == INVALID_HANDLE_VALUE ? NULL : port;
 }
 

@@ -7,13 +7,13 @@
 #pragma once
 #include "platform/win32.h"
 #include "connections/AutoLogin.h"
+#include "connections/ModemLines.h"
 #include "connections/PortLink.h"
 #include "connections/SessionOutput.h"
 #include "platform/tapi/Tapi.h"
 
 class CTerminal;
 
-const int MODEM_NAME_SIZE = 128;
 const int MODEM_NUMBER_SIZE = 256;
 const BYTE MODEM_MAX_DIAL_ATTEMPTS = 10;
 

@@ -124,11 +124,13 @@
 #define IDR_NEWSESSION_CONNECT      130     // menu bar in connect mode
 #define IDD_NEW_TELNET              141
 #define IDD_NEW_COM                 143
+#define IDD_NEW_MODEM               164
 #define IDD_AUTO_LOGIN              177
 #define IDD_NEW_SSH                 181
 #define IDD_NEW_TELNET_LANDSCAPE    206
 #define IDD_NEW_SSH_LANDSCAPE       207
 #define IDD_NEW_COM_LANDSCAPE       208
+#define IDD_NEW_MODEM_LANDSCAPE     209
 #define IDR_NEWSESSION_SAVE         210     // menu bar in address-book mode
 #define IDR_OK_CANCEL               207     // menu bar "OK" / "Cancel"
 
@@ -173,6 +175,11 @@
 #define IDC_NS_FLOW_LABEL           1129
 #define IDC_NS_DATA_BITS_LABEL      1130
 #define IDC_NS_STOP_BITS_LABEL      1131
+#define IDC_NS_MODEM                1060
+#define IDC_NS_PHONE                1061
+#define IDC_NS_MODEM_CONFIG         1062
+#define IDC_NS_PHONE_LABEL          1132
+#define IDC_NS_MODEM_LABEL          1133
 
 // Tool dialogs: the about box, hardware flow control, SSH preferences.
 #define IDD_ABOUT                   145

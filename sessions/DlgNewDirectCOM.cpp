@@ -228,6 +228,15 @@ void CDlgNewDirectCOM::OnFlowConfig()
         m_pPortSettings->flowControl = (BYTE)(dlg.m_dwFlowMask | FLOW_CUSTOM);
 }
 
+// "COM5@9600".
+CString CDlgNewDirectCOM::ProposedFileName() const
+{
+    CString name;
+    name.Format(L"COM%u@%u", (unsigned)m_pPortSettings->port,
+                (unsigned)m_pPortSettings->baudRate);
+    return name;
+}
+
 const UINT* CDlgNewDirectCOM::WidenedControls() const
 {
     static const UINT kWiden[] = {IDC_NS_KEY_MAP, IDC_NS_DATA_BITS, IDC_NS_STOP_BITS,

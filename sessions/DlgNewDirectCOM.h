@@ -18,6 +18,7 @@ protected:
     virtual void DoDataExchange(CDataExchange* pDX);
     virtual BOOL OnInitDialog();
     virtual void ShowSettings();
+    virtual CString ProposedFileName() const;
     virtual const UINT* WidenedControls() const;
     virtual const UINT* MovedControls() const;
 

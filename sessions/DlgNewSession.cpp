@@ -380,6 +380,13 @@ void CDlgNewSession::OnSave()
         SaveSessionFile();
 }
 
+CString CDlgNewSession::WithUserId(const CString& name) const
+{
+    if (!m_pszUserId || !*m_pszUserId)
+        return name;
+    return WideFromCodePage(CP_ACP, m_pszUserId) + L"@" + name;
+}
+
 void CDlgNewSession::SaveSessionFile()
 {
     BOOL bNew = m_strSessionFile.IsEmpty();
@@ -396,6 +403,7 @@ void CDlgNewSession::SaveSessionFile()
     SessionWriteResult result = SaveSettings(path);
     if (result == SESSION_WRITE_OK) {
         m_strSessionFile = path;
+        OnSaved();
         EndDialog(IDOK);
         return;
     }
@@ -641,17 +649,9 @@ BOOL CDlgNewHostSession::PrepareSave()
     return CheckAddress();
 }
 
-// "user@address" when a user ID is set.
 CString CDlgNewHostSession::ProposedFileName() const
 {
-    CString name;
-    if (m_pszUserId && *m_pszUserId) {
-        WCHAR* user = MultiByteToWideAlloc(CP_ACP, m_pszUserId);
-        name = user ? user : L"";
-        delete[] user;
-        name += L"@";
-    }
-    return name + m_strAddress;
+    return WithUserId(m_strAddress);
 }
 
 BOOL CDlgNewHostSession::CheckValues()

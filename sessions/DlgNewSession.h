@@ -98,6 +98,10 @@ protected:
     virtual BOOL PrepareSave() { return TRUE; }
     // The name a new address-book file is given before its number.
     virtual CString ProposedFileName() const { return CString(); }
+    // "user@" in front of the name when a user ID is set.
+    CString WithUserId(const CString& name) const;
+    // A Save has written the file; the dialog ends after it.
+    virtual void OnSaved() {}
 
     afx_msg void OnConnectCommand();
 

@@ -9,9 +9,11 @@
 #include <string>
 #include "gtest_wrap.h"
 #include "DlgScript.h"
+#include "tapi_lines.h"
 #include "platform/shell/Screen.h"
 #include "resources/resource.h"
 #include "sessions/DlgNewDirectCOM.h"
+#include "sessions/DlgNewModem.h"
 #include "sessions/DlgNewSSH.h"
 #include "sessions/DlgNewTelnet.h"
 #include "tools/DlgAbout.h"
@@ -25,7 +27,16 @@ struct Storage {
     Ssh2Prefs ssh2 = {};
     CString k1, k2, k3;
     COM_PORT_SETTINGS port = {};
+    HLINEAPP lines = 0;
+    ~Storage()
+    {
+        if (lines)
+            lineShutdown(lines);
+        RemoveTapiLines();
+    }
 };
+
+void CALLBACK IgnoreLineMessage(DWORD, DWORD, DWORD_PTR, DWORD_PTR, DWORD_PTR, DWORD_PTR) {}
 
 // A control's place in a template, in dialog units.
 struct Place {
@@ -110,6 +121,15 @@ const LayoutCase kCases[] = {
      [](Storage* s) -> CDialog* { return new CDlgNewDirectCOM(&s->port, NULL, TRUE, NULL); },
      IDC_NS_SEND_CRLF, {4, 68, 152, 10}, {110, 20, 100, 10}, IDC_NS_KEY_MAP, IDC_NS_AUTO_LOGIN,
      IDC_NS_FLOW_CONFIG},
+    {"modem", L"New Session :: Modem (TAPI)",
+     [](Storage* s) -> CDialog* {
+         SetTapiLines({{L"Sim Modem", L"data", 7, 0}});
+         DWORD count = 0;
+         lineInitialize(&s->lines, NULL, IgnoreLineMessage, L"Vexaro", &count);
+         return new CDlgNewModem(s->lines, count, NULL, TRUE, NULL);
+     },
+     IDC_NS_SEND_CRLF, {4, 54, 152, 10}, {110, 20, 100, 10}, IDC_NS_PHONE, IDC_NS_AUTO_LOGIN,
+     IDC_NS_AUTO_LOGIN_CONFIG},
     {"ssh-options", L"SSH1/SSH2 Options",
      [](Storage* s) -> CDialog* {
          DefaultSsh1Prefs(&s->ssh1);
