@@ -84,6 +84,7 @@ public:
     void SetUserAndHost(LPCWSTR address);
     BOOL RunNewSessionDialog(CDlgNewSession* dlg);
     void BeginNewSession(CDlgNewSession* dlg);
+    void BeginNewSession(BOOL capture, BYTE keyMap);
     BOOL RunNewHostSessionDialog(CDlgNewHostSession* dlg);
     void SetTerminalType(LPCWSTR type);
     void StartTelnetSession();
@@ -218,6 +219,8 @@ private:
     BOOL SendLineBreak();
     void TakeSessionSettings(SESSION_COMMON_SETTINGS* common);
     void StartModemSessionFile();
+    // A new modem session in m_pModem, the one held before deleted.
+    void CreateModemSession();
     void TakeHost(char** host, WORD port, const char* terminalType, char** userSlot);
     BOOL PrepareSession();
     void KeepOnlyDisconnectButton();

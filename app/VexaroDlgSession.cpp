@@ -130,7 +130,27 @@ void CVexaroDlg::OnNewDirectCom()
     StartSerialSession(&settings);
 }
 
-void CVexaroDlg::OnNewModem() {}
+// The session's Start runs the New modem dialog; on OK the window takes
+// the dialog's flags and key map from the session.
+void CVexaroDlg::OnNewModem()
+{
+    CreateModemSession();
+    FreeAutoLoginStrings();
+    m_strSessionFile.Empty();
+    if (!m_pModem || !m_pModem->Start(FALSE, 0, NULL, m_options.codePage)) {
+        DeleteConnection(m_pModem);
+        m_pTerminal->DestroyCursorCaret(m_hWnd);
+        return;
+    }
+    const BOOL* flags = m_pModem->m_sessionFlags;
+    m_options.sendCrLf = flags[0];
+    m_options.addLf = flags[1];
+    m_options.autoWrap = flags[2];
+    m_options.localEcho = flags[3];
+    m_options.virtualScreen = flags[4];
+    BeginNewSession(flags[5], m_pModem->m_nKeyMapKind);
+    StartModemSession();
+}
 
 void CVexaroDlg::OnAddressBook() {}
 
@@ -237,11 +257,16 @@ BOOL CVexaroDlg::RunNewSessionDialog(CDlgNewSession* dlg)
 // asks for, a place in the recent list and its key map.
 void CVexaroDlg::BeginNewSession(CDlgNewSession* dlg)
 {
-    if (dlg->m_bSaveSessionData)
+    BeginNewSession(dlg->m_bSaveSessionData, dlg->m_nKeyMap);
+}
+
+void CVexaroDlg::BeginNewSession(BOOL capture, BYTE keyMap)
+{
+    if (capture)
         StartCapture();
     m_nRecentIndex = 0;
     m_bAddToRecent = TRUE;
-    LoadKeyMap(dlg->m_nKeyMap);
+    LoadKeyMap(keyMap);
 }
 
 // Into the 32 bytes of the options, NUL included; "vt100" for a text that
@@ -352,12 +377,7 @@ void CVexaroDlg::TakeSessionSettings(SESSION_COMMON_SETTINGS* common)
 // A failed start has told the user why; nothing else is shown.
 void CVexaroDlg::StartModemSessionFile()
 {
-    if (m_pModem) {
-        DeleteConnection(m_pModem);
-        DropPostedStatuses();
-    }
-    AUTOLOGIN_PLACES places = AutoLoginPlaces();
-    m_pModem = new CModemSession(m_hWnd, m_pTerminal, &places);
+    CreateModemSession();
     // An empty number converts to none; the start says it is missing.
     const char* given = m_modemFile.phoneNumber ? m_modemFile.phoneNumber : "";
     WCHAR* number = *given ? MultiByteToWideAlloc(CP_ACP, given) : NULL;
@@ -375,6 +395,16 @@ void CVexaroDlg::StartModemSessionFile()
         StartCapture();
     FreeSessionSettings(&m_modemFile);
     StartModemSession();
+}
+
+void CVexaroDlg::CreateModemSession()
+{
+    if (m_pModem) {
+        DeleteConnection(m_pModem);
+        DropPostedStatuses();
+    }
+    AUTOLOGIN_PLACES places = AutoLoginPlaces();
+    m_pModem = new CModemSession(m_hWnd, m_pTerminal, &places);
 }
 
 // A "user@" in front of the host name becomes the user ID unless the file

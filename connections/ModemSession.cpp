@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 #include "connections/SessionStatus.h"
+#include "sessions/DlgNewModem.h"
 #include "terminal/AnsiBuffer.h"
 #include "terminal/SessionEvent.h"
 
@@ -78,19 +79,45 @@ BOOL CModemSession::Start(BOOL fromFile, DWORD deviceId, LPCWSTR phoneNumber, UI
     else if (!count)
         failure = L"Cannot detect any usable modem or TAPI device!";
     else if (!fromFile)
-        failure = L"";      // the New Modem dialog is not there yet
+        return StartFromDialog(count, codePage);
     else if (!phoneNumber || !*phoneNumber) {
         failure = L"Please enter a phone number.";
         icon = MB_ICONEXCLAMATION;
     }
-    if (failure) {
-        if (*failure)
-            MessageBoxW(m_output.owner, failure, kCaption, MB_OK | icon);
-        HangUp(FALSE);
-        return FALSE;
-    }
+    if (failure)
+        return Fail(failure, icon);
     lstrcpynW(m_szPhoneNumber, phoneNumber, MODEM_NUMBER_SIZE);
     SelectDevice(deviceId, count);
+    return TRUE;
+}
+
+// A failed start says why (unless the user cancelled) and hangs up
+// without notice.
+BOOL CModemSession::Fail(LPCWSTR message, UINT icon)
+{
+    if (message)
+        MessageBoxW(m_output.owner, message, kCaption, MB_OK | icon);
+    HangUp(FALSE);
+    return FALSE;
+}
+
+// The New modem dialog chooses the device and the number and gives the
+// session its flags and key map.
+BOOL CModemSession::StartFromDialog(DWORD count, UINT codePage)
+{
+    CDlgNewModem dlg(m_hLineApp, count, NULL, TRUE, CWnd::FromHandle(m_output.owner));
+    dlg.m_nCodePage = codePage;
+    if (dlg.DoModal() != IDOK)
+        return Fail(NULL, 0);
+    if (dlg.m_strPhoneNumber.IsEmpty())
+        return Fail(L"Please enter a phone number.", MB_ICONEXCLAMATION);
+    m_dwDevice = dlg.m_dwDeviceId;
+    lstrcpynW(m_szModemName, dlg.m_strModemName, MODEM_NAME_SIZE);
+    lstrcpynW(m_szPhoneNumber, dlg.m_strPhoneNumber, MODEM_NUMBER_SIZE);
+    const BOOL flags[] = {dlg.m_bSendCrLf, dlg.m_bAddLf, dlg.m_bAutoWrap, dlg.m_bLocalEcho,
+                          dlg.m_bVirtualScreen, dlg.m_bSaveSessionData};
+    memcpy(m_sessionFlags, flags, sizeof m_sessionFlags);
+    m_nKeyMapKind = dlg.m_nKeyMap;
     return TRUE;
 }
 

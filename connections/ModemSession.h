@@ -28,8 +28,8 @@ public:
     CModemSession& operator=(const CModemSession&) = delete;
 
     // TRUE when ready to dial; a failure has told the user and hung up
-    // without notice. Only the form from a file exists here: the
-    // interactive one needs the New Modem dialog.
+    // without notice. Not from a file: the New modem dialog chooses the
+    // device and number, and gives the session flags and key map.
     BOOL Start(BOOL fromFile, DWORD deviceId, LPCWSTR phoneNumber, UINT codePage);
     void SelectDevice(DWORD remembered, DWORD count);
     void ApplySavedDeviceConfig();
@@ -58,10 +58,13 @@ public:
     WCHAR m_szModemName[MODEM_NAME_SIZE];
     WCHAR m_szPhoneNumber[MODEM_NUMBER_SIZE];
     BYTE m_nDialAttempts;
+    // Send CR LF, add LF, auto-wrap, local echo, virtual screen, capture.
     BOOL m_sessionFlags[6];
     BYTE m_nKeyMapKind;
 
 private:
+    BOOL StartFromDialog(DWORD count, UINT codePage);
+    BOOL Fail(LPCWSTR message, UINT icon);
     void Print(const char* text);
     BOOL InitializeLines(DWORD* count);
     void CloseLines();

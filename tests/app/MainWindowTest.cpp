@@ -82,7 +82,7 @@ TEST_F(MainWindowTest, CoversTheWorkAreaAboveTheIdleMenuBar)
 
 // The commands with nothing behind them yet are greyed; Exit, the six
 // options, Configure, clearing the history, Ping, the known hosts and the
-// Telnet, SSH and serial sessions work.
+// Telnet, SSH, serial and modem sessions work.
 TEST_F(MainWindowTest, TheIdleMenuOffersExitTheOptionsAndTheNetworkSessions)
 {
     ASSERT_TRUE(window.Open());
@@ -92,7 +92,7 @@ TEST_F(MainWindowTest, TheIdleMenuOffersExitTheOptionsAndTheNetworkSessions)
     } items[] = {
         {ID_SESSION_ADDRESS_BOOK, FALSE}, {ID_SESSION_SSH, TRUE},
         {ID_SESSION_TELNET, TRUE},        {ID_SESSION_DIRECT_COM, TRUE},
-        {ID_SESSION_MODEM, FALSE},        {ID_TOOLS_PING, TRUE},
+        {ID_SESSION_MODEM, TRUE},         {ID_TOOLS_PING, TRUE},
         {ID_TOOLS_SSH_KNOWN_HOSTS, TRUE}, {ID_TOOLS_EXIT, TRUE},
         {ID_OPTIONS_CLEAR_HISTORY, TRUE},  {ID_OPTIONS_CONFIGURE, TRUE},
         {ID_OPTIONS_FULL_SCREEN, TRUE},   {ID_OPTIONS_MINIMIZE_ON_CLOSE, TRUE},

@@ -1,10 +1,12 @@
-// Modem session files in the main window, through the telephony layer to
-// the Hayes modem on a socat pty: redials, the connected title and a real
-// login through agetty; the boxes of a modem that cannot start; the window
+// Modem sessions in the main window, through the telephony layer to the
+// Hayes modem on a socat pty: a session file's redials, the connected
+// title and a real login through agetty; Session > Modem (TAPI) through
+// the New modem dialog; the boxes of a modem that cannot start; the window
 // closed while the modem dials.
 #include "platform/win32.h"
 #include <string>
 #include "gtest_wrap.h"
+#include "DlgScript.h"
 #include "ui_test.h"
 #include "MainWindowProgram.h"
 #include "MainWindowTestSupport.h"
@@ -158,6 +160,72 @@ TEST_F(SessionModemTest, ClosingTheWindowWhileTheModemDialsHangsUp)
     ASSERT_TRUE(window.Open());
     window.OpenSessionFile(path);
     ASSERT_TRUE(window.Shows("Connection established...")) << Screen();
+}
+
+// Session > Modem (TAPI): the dialog's number dialled on its modem with
+// its flags and key map, up to a real login; Cancel leaves no session.
+TEST_F(SessionModemTest, TheNewModemDialogDialsItsNumberUpToALogin)
+{
+    std::string answer = StartModem("agetty guard=500 plan:5557000=BUSY,CONNECT_9600");
+    char user[64], password[64];
+    ASSERT_EQ(2, sscanf(answer.c_str(), "USER %63s %63s", user, password)) << answer;
+    DeleteDefaultsFile(SESSION_TYPE_MODEM);
+    struct Case {
+        const char* name;
+        bool connect;
+    } cases[] = {{"cancelled", false}, {"connected", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string modems;
+        CDlgScript script;
+        script.Then(L"New Session :: Modem (TAPI)", [&](HWND d) {
+            modems = ChosenText(d, IDC_NS_MODEM);
+            if (!c.connect) {
+                Command(d, IDCANCEL);
+                return;
+            }
+            SetText(d, IDC_NS_PHONE, L"5557000");
+            Click(d, IDC_NS_AUTO_WRAP);
+            Choose(d, IDC_NS_KEY_MAP, 1);
+        });
+        if (c.connect)
+            script.Then(L"New Session :: Modem (TAPI)",
+                        [](HWND d) { Command(d, ID_NEWSESSION_CONNECT); });
+        script.Run([&] {
+            window.PostMessage(WM_COMMAND, MAKEWPARAM(ID_SESSION_MODEM, 0), 0);
+            PumpFor(200);
+            return 0;
+        });
+        PumpUntil([&] { return script.Left() == 0; }, 5000);
+        EXPECT_EQ(0u, script.Left());
+        EXPECT_EQ("Sim Modem", modems);
+        if (!c.connect) {
+            PumpFor(200);
+            EXPECT_FALSE(window.m_pModem);
+            EXPECT_FALSE(g_pModemSession);
+            EXPECT_EQ(0, lstrcmpW(L"Vexaro", window.Title()));
+            continue;
+        }
+        ASSERT_TRUE(window.Shows("Connection established...")) << Screen();
+        EXPECT_NE(std::string::npos,
+                  Screen().find("Sim Modem initialized...\nDialing 5557000...\n"
+                                "Line is busy! Redialing...\nSim Modem initialized...\n"
+                                "Dialing 5557000...\nConnection established...\n"))
+            << Screen();
+        EXPECT_EQ(0, lstrcmpW(L"5557000@MODEM - Vexaro", window.Title()));
+        EXPECT_FALSE(window.m_options.autoWrap);
+        EXPECT_EQ(KEYMAP_XTERM, window.m_nKeyMapKind);
+        ASSERT_TRUE(window.Shows(" login:")) << Screen();
+        window.m_pfnSend(&window, user, lstrlenA(user));
+        window.m_pfnSend(&window, "\r", 1);
+        ASSERT_TRUE(window.Shows("Password:")) << Screen();
+        window.m_pfnSend(&window, password, lstrlenA(password));
+        window.m_pfnSend(&window, "\r", 1);
+        ASSERT_TRUE(window.Shows("\n$\n")) << Screen();
+        window.SendMessage(WM_COMMAND, ID_DISCONNECT);
+        ASSERT_TRUE(window.Shows("Session closed...")) << Screen();
+        EXPECT_FALSE(window.m_pModem);
+    }
 }
 
 } // namespace
