@@ -9,6 +9,7 @@
 #include "gtest_wrap.h"
 #include "AutoLoginTexts.h"
 #include "SerialPeer.h"
+#include "Watchdog.h"
 #include "ui_test.h"
 #include "connections/ModemSession.h"
 #include "connections/SessionStatus.h"
@@ -375,6 +376,39 @@ TEST_F(ModemSessionTest, EveryDisconnectReasonHasItsText)
         delete session;
         session = nullptr;
     }
+}
+
+// The far end hangs up (its line goes) while the user disconnects, at
+// every offset between the two up to the reader noticing the loss: each
+// session ends once, the line is free for the next, nothing hangs.
+TEST_F(ModemSessionTest, DisconnectingWhileTheFarEndHangsUpEndsEverySessionOnce)
+{
+    int readerFirst = 0;
+    for (int i = 0; i < 50; i++) {
+        SCOPED_TRACE(i);
+        StartModem("plan:5551234=CONNECT_9600");
+        modemEvents.clear();
+        ASSERT_NO_FATAL_FAILURE(Dial(L"5551234"));
+        ASSERT_TRUE(WaitForStatus(SESTAT_CONNECTED));
+        std::string answer;
+        {
+            CWatchdog watchdog(30000, "a hang-up racing the far end's");
+            ASSERT_TRUE(peer.Command("kill", &answer)) << answer;
+            PumpFor(i * 8);
+            readerFirst += !g_pModemSession;
+            session->HangUp(TRUE);
+            PumpFor(100);
+            delete session;
+            session = nullptr;
+        }
+        EXPECT_EQ(1, (int)std::count(statuses.begin(), statuses.end(), SESTAT_CLOSED));
+        EXPECT_EQ(std::vector<LPARAM>{-1}, modemEvents);
+        EXPECT_FALSE(g_pModemSession);
+        peer.Stop();
+    }
+    // Both came first: the user's hang-up and the reader's.
+    EXPECT_GT(readerFirst, 0);
+    EXPECT_LT(readerFirst, 50);
 }
 
 } // namespace

@@ -99,7 +99,10 @@ class Modem:
                     time.sleep(0.05)
             if self.fd not in ready:
                 continue
-            data = os.read(self.fd, 4096)
+            try:
+                data = os.read(self.fd, 4096)
+            except OSError:
+                return      # the line is gone: so is the call
             now = time.time()
             quiet = now - self.last_input
             self.last_input = now
