@@ -107,19 +107,11 @@ SessionWriteResult CDlgNewDirectCOM::SaveSettings(LPCWSTR path)
 
 void CDlgNewDirectCOM::DoDataExchange(CDataExchange* pDX)
 {
-    DDX_Check(pDX, IDC_NS_SEND_CRLF, m_bSendCrLf);
-    DDX_Check(pDX, IDC_NS_ADD_LF, m_bAddLf);
-    DDX_Check(pDX, IDC_NS_AUTO_WRAP, m_bAutoWrap);
-    DDX_Check(pDX, IDC_NS_LOCAL_ECHO, m_bLocalEcho);
-    DDX_Check(pDX, IDC_NS_VIRTUAL_SCREEN, m_bVirtualScreen);
-    DDX_Check(pDX, IDC_NS_SAVE_SESSION_DATA, m_bSaveSessionData);
-    DDX_Check(pDX, IDC_NS_AUTO_LOGIN, m_bAutoLogin);
+    ExchangeCheckBoxes(pDX);
 }
 
 BOOL CDlgNewDirectCOM::OnInitDialog()
 {
-    RemoveDialogCaption(m_hWnd);
-    CDialog::OnInitDialog();
     if (!InitSessionDialog())
         return TRUE;
     SendDlgItemMessage(IDC_NS_COM_SPIN, UDM_SETRANGE32, 1, 1024);

@@ -98,21 +98,13 @@ void CDlgNewModem::SaveLastDeviceId()
 void CDlgNewModem::DoDataExchange(CDataExchange* pDX)
 {
     DDX_Control(pDX, IDC_NS_MODEM, m_modemList);
-    DDX_Check(pDX, IDC_NS_SEND_CRLF, m_bSendCrLf);
-    DDX_Check(pDX, IDC_NS_ADD_LF, m_bAddLf);
-    DDX_Check(pDX, IDC_NS_AUTO_WRAP, m_bAutoWrap);
-    DDX_Check(pDX, IDC_NS_LOCAL_ECHO, m_bLocalEcho);
-    DDX_Check(pDX, IDC_NS_VIRTUAL_SCREEN, m_bVirtualScreen);
-    DDX_Check(pDX, IDC_NS_SAVE_SESSION_DATA, m_bSaveSessionData);
-    DDX_Check(pDX, IDC_NS_AUTO_LOGIN, m_bAutoLogin);
+    ExchangeCheckBoxes(pDX);
     DDX_Text(pDX, IDC_NS_PHONE, m_strPhoneNumber);
     DDV_MaxChars(pDX, m_strPhoneNumber, SESSION_VALUE_MAX);
 }
 
 BOOL CDlgNewModem::OnInitDialog()
 {
-    RemoveDialogCaption(m_hWnd);
-    CDialog::OnInitDialog();
     if (!InitSessionDialog())
         return TRUE;
     // A new session starts on the modem used last; an edited one keeps

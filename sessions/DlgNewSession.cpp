@@ -133,6 +133,8 @@ CDlgNewSession::~CDlgNewSession()
 
 BOOL CDlgNewSession::InitSessionDialog()
 {
+    RemoveDialogCaption(m_hWnd);
+    CDialog::OnInitDialog();
     if (m_bConnectMode) {
         ::ShowWindow(::GetDlgItem(m_hWnd, IDC_NS_AUTO_LOGIN), SW_HIDE);
         ::ShowWindow(::GetDlgItem(m_hWnd, IDC_NS_AUTO_LOGIN_CONFIG), SW_HIDE);
@@ -146,6 +148,17 @@ BOOL CDlgNewSession::InitSessionDialog()
     SelectKeyMapItem();
     ::EnableWindow(::GetDlgItem(m_hWnd, IDC_NS_AUTO_LOGIN_CONFIG), m_bAutoLogin);
     return TRUE;
+}
+
+void CDlgNewSession::ExchangeCheckBoxes(CDataExchange* pDX)
+{
+    DDX_Check(pDX, IDC_NS_SEND_CRLF, m_bSendCrLf);
+    DDX_Check(pDX, IDC_NS_ADD_LF, m_bAddLf);
+    DDX_Check(pDX, IDC_NS_AUTO_WRAP, m_bAutoWrap);
+    DDX_Check(pDX, IDC_NS_LOCAL_ECHO, m_bLocalEcho);
+    DDX_Check(pDX, IDC_NS_VIRTUAL_SCREEN, m_bVirtualScreen);
+    DDX_Check(pDX, IDC_NS_SAVE_SESSION_DATA, m_bSaveSessionData);
+    DDX_Check(pDX, IDC_NS_AUTO_LOGIN, m_bAutoLogin);
 }
 
 void CDlgNewSession::FillKeyMapList()
@@ -535,23 +548,15 @@ void DDX_Port(CDataExchange* pDX, int nIDC, int& value)
 
 void CDlgNewHostSession::DoDataExchange(CDataExchange* pDX)
 {
-    DDX_Check(pDX, IDC_NS_SEND_CRLF, m_bSendCrLf);
-    DDX_Check(pDX, IDC_NS_ADD_LF, m_bAddLf);
-    DDX_Check(pDX, IDC_NS_AUTO_WRAP, m_bAutoWrap);
-    DDX_Check(pDX, IDC_NS_LOCAL_ECHO, m_bLocalEcho);
+    ExchangeCheckBoxes(pDX);
     DDX_Text(pDX, IDC_NS_ADDRESS, m_strAddress);
     DDX_Text(pDX, IDC_NS_TERMINAL_TYPE, m_strTerminalType);
     DDV_MaxChars(pDX, m_strTerminalType, kMaxTerminalType);
-    DDX_Check(pDX, IDC_NS_VIRTUAL_SCREEN, m_bVirtualScreen);
     DDX_Port(pDX, IDC_NS_PORT, m_nPort);
-    DDX_Check(pDX, IDC_NS_SAVE_SESSION_DATA, m_bSaveSessionData);
-    DDX_Check(pDX, IDC_NS_AUTO_LOGIN, m_bAutoLogin);
 }
 
 BOOL CDlgNewHostSession::OnInitDialog()
 {
-    RemoveDialogCaption(m_hWnd);
-    CDialog::OnInitDialog();
     if (!InitSessionDialog())
         return TRUE;
     SendDlgItemMessage(IDC_NS_PORT_SPIN, UDM_SETRANGE32, 1, 65535);

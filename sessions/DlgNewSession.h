@@ -46,9 +46,12 @@ protected:
     CDlgNewSession(UINT nPortrait, UINT nLandscape, SessionType type, BOOL bConnectMode,
                    CWnd* pParent);
 
-    // Menu bar, hidden controls of connect mode, the Cancel button, the
-    // key-map list; FALSE when the dialog has ended.
+    // The class library's initialisation without the caption bar, menu
+    // bar, hidden controls of connect mode, the Cancel button, the key-map
+    // list; FALSE when the dialog has ended.
     BOOL InitSessionDialog();
+    // The six flags and the automatic-login box.
+    void ExchangeCheckBoxes(CDataExchange* pDX);
     void FillKeyMapList();
     virtual void SelectKeyMapItem();
     // The key map of the list's current item.
