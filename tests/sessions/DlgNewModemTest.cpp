@@ -311,6 +311,61 @@ TEST_F(DlgNewModemTest, SaveWritesTheSessionFile)
     }
 }
 
+// Save As Defaults keeps the number, the modem and the flags for the next
+// dialog; Reset Defaults deletes them and shows the first modem again.
+TEST_F(DlgNewModemTest, SaveAsDefaultsAndResetDefaults)
+{
+    std::string saved;
+    {
+        CDlgNewModem dlg(app, count, NULL, TRUE, NULL);
+        CDlgScript script;
+        script.Then(kModem, [](HWND d) {
+            Choose(d, IDC_NS_MODEM, 2);
+            SetText(d, IDC_NS_PHONE, L"5559999");
+            Click(d, IDC_NS_LOCAL_ECHO);
+            Command(d, ID_NEWSESSION_SAVE_DEFAULTS);
+        });
+        script.Then(kBox, [&](HWND box) {
+            saved = BoxText(box);
+            Command(box, IDOK);
+        });
+        script.Then(kModem, [](HWND d) { Command(d, IDCANCEL); });
+        EXPECT_EQ(IDCANCEL, script.Run([&] { return dlg.DoModal(); }));
+        EXPECT_EQ(0u, script.Left());
+    }
+    EXPECT_EQ("Current settings will be used as defaults.", saved);
+    // The modem used last does not override the defaults file.
+    SetLastDevice(1);
+    CDlgNewModem dlg(app, count, NULL, TRUE, NULL);
+    std::string before[3], after[3];
+    auto show = [](HWND d, std::string* into) {
+        into[0] = ChosenText(d, IDC_NS_MODEM);
+        into[1] = ItemText(d, IDC_NS_PHONE);
+        into[2] = Checked(d, IDC_NS_LOCAL_ECHO) ? "echo" : "no echo";
+    };
+    CDlgScript script;
+    script.Then(kModem, [&](HWND d) {
+        show(d, before);
+        Command(d, ID_NEWSESSION_RESET_DEFAULTS);
+    });
+    script.Then(kModem, [&](HWND d) {
+        show(d, after);
+        Command(d, IDCANCEL);
+    });
+    EXPECT_EQ(IDCANCEL, script.Run([&] { return dlg.DoModal(); }));
+    EXPECT_EQ(0u, script.Left());
+    EXPECT_EQ("Desk Modem", before[0]);
+    EXPECT_EQ("5559999", before[1]);
+    EXPECT_EQ("echo", before[2]);
+    EXPECT_EQ("Sim Modem", after[0]);
+    EXPECT_EQ("", after[1]);
+    EXPECT_EQ("no echo", after[2]);
+    EXPECT_EQ(1u, dlg.m_dwDeviceId);
+    WCHAR path[MAX_PATH];
+    ASSERT_TRUE(GetDefaultsFilePath(SESSION_TYPE_MODEM, path));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(path));
+}
+
 // A new address-book file is named after its line: "COM<port>@<rate>"
 // for the serial dialog, the phone number (with "user@" when a user ID is
 // set) for the modem dialog.
