@@ -311,6 +311,30 @@ TEST_F(DlgNewModemTest, SaveWritesTheSessionFile)
     }
 }
 
+// Tab walks the controls in the order of the dialog's table; the greyed
+// automatic-login button is passed over.
+TEST_F(DlgNewModemTest, TabFollowsTheControlTable)
+{
+    const std::vector<int> want = {
+        IDC_NS_MODEM,     IDC_NS_PHONE,          IDC_NS_MODEM_CONFIG,    IDC_NS_KEY_MAP,
+        IDC_NS_SEND_CRLF, IDC_NS_ADD_LF,         IDC_NS_AUTO_WRAP,       IDC_NS_LOCAL_ECHO,
+        IDC_NS_VIRTUAL_SCREEN, IDC_NS_SAVE_SESSION_DATA, IDC_NS_AUTO_LOGIN, IDC_NS_MODEM};
+    CDlgNewModem dlg(app, count, NULL, FALSE, NULL);
+    std::vector<int> order;
+    CDlgScript script;
+    script.Then(kModem, [&](HWND d) {
+        HWND at = GetFocus();
+        order.push_back(GetDlgCtrlID(at));
+        for (size_t i = 1; i < want.size(); i++) {
+            at = GetNextDlgTabItem(d, at, FALSE);
+            order.push_back(GetDlgCtrlID(at));
+        }
+        Command(d, IDCANCEL);
+    });
+    script.Run([&] { return dlg.DoModal(); });
+    EXPECT_EQ(want, order);
+}
+
 // Save As Defaults keeps the number, the modem and the flags for the next
 // dialog; Reset Defaults deletes them and shows the first modem again.
 TEST_F(DlgNewModemTest, SaveAsDefaultsAndResetDefaults)
