@@ -15,6 +15,7 @@
 #include "connections/ssh/SshConnection.h"
 #include "platform/shell/Shell.h"
 #include "resources/resource.h"
+#include "sessions/DlgAddrBook.h"
 #include "sessions/DlgNewDirectCOM.h"
 #include "sessions/DlgNewSSH.h"
 #include "sessions/DlgNewTelnet.h"
@@ -132,7 +133,17 @@ void CVexaroDlg::OnNewDirectCom()
 
 void CVexaroDlg::OnNewModem() {}
 
-void CVexaroDlg::OnAddressBook() {}
+void CVexaroDlg::OnAddressBook()
+{
+    m_strSessionFile.Empty();
+    CDlgAddrBook dlg(this);
+    if (dlg.DoModal() != ID_ADDRBOOK_CONNECT || dlg.m_strSessionFile.IsEmpty())
+        return;
+    m_nRecentIndex = 0;
+    m_bAddToRecent = TRUE;
+    m_strSessionFile = dlg.m_strSessionFile;
+    OpenSessionFile(dlg.m_strSessionFile);
+}
 
 // A Ping runs like a session but keeps the login texts, the session file
 // and the connected mark of the session before it.
