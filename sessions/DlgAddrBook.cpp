@@ -154,6 +154,7 @@ int CDlgAddrBook::ShowError(LPCWSTR text, UINT flags)
 
 BOOL CDlgAddrBook::OnInitDialog()
 {
+    RemoveDialogCaption(m_hWnd);
     CDialog::OnInitDialog();
     BOOL hires = IsHighDpiScreen();
     if (m_images.Create(hires ? IDB_ADDRBOOK_IMAGES_HIRES : IDB_ADDRBOOK_IMAGES, hires ? 36 : 18,
