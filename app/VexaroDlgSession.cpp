@@ -360,8 +360,7 @@ void CVexaroDlg::TakeSessionSettings(SESSION_COMMON_SETTINGS* common)
     LoadKeyMap(common->keyMap);
 }
 
-// A failed start has told the user why; nothing else is shown.
-void CVexaroDlg::StartModemSessionFile()
+BOOL CVexaroDlg::CreateModemSession(DWORD deviceId, const char* number)
 {
     if (m_pModem) {
         DeleteConnection(m_pModem);
@@ -370,14 +369,20 @@ void CVexaroDlg::StartModemSessionFile()
     AUTOLOGIN_PLACES places = AutoLoginPlaces();
     m_pModem = new CModemSession(m_hWnd, m_pTerminal, &places);
     // An empty number converts to none; the start says it is missing.
-    const char* given = m_modemFile.phoneNumber ? m_modemFile.phoneNumber : "";
-    WCHAR* number = *given ? MultiByteToWideAlloc(CP_ACP, given) : NULL;
-    BOOL started = m_pModem && (number || !*given) &&
-                   m_pModem->Start(TRUE, m_modemFile.deviceId, number ? number : L"",
-                                   m_options.codePage);
-    delete[] number;
-    if (!started) {
+    const char* given = number ? number : "";
+    WCHAR* wide = *given ? MultiByteToWideAlloc(CP_ACP, given) : NULL;
+    BOOL started = m_pModem && (wide || !*given) &&
+                   m_pModem->Start(TRUE, deviceId, wide ? wide : L"", m_options.codePage);
+    delete[] wide;
+    if (!started)
         DeleteConnection(m_pModem);
+    return started;
+}
+
+// A failed start has told the user why; nothing else is shown.
+void CVexaroDlg::StartModemSessionFile()
+{
+    if (!CreateModemSession(m_modemFile.deviceId, m_modemFile.phoneNumber)) {
         FreeSessionSettings(&m_modemFile);
         return;
     }
