@@ -117,6 +117,15 @@ std::string StoredRoot()
     return Narrow(stored);
 }
 
+// A picture of the screen, named by what it shows and the screen's size.
+std::string ShotPath(const char* what)
+{
+    char path[MAX_PATH];
+    wsprintfA(path, "%s/vexaro-addrbook-%s-%dx%d.png", VEXARO_SCREENSHOT_DIR, what,
+              GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    return path;
+}
+
 HWND TreeOf(HWND dialog)
 {
     return GetDlgItem(dialog, IDC_ADDRBOOK_TREE);
@@ -301,6 +310,7 @@ TEST_F(DlgAddrBookTest, TheTreeShowsTheFoldersAndTheirFilesSortedAndConnectNames
     std::string statesOnFile, statesOnFolder;
     CDlgScript script;
     script.Then(kBook, [&](HWND d) {
+        TakeScreenshot(ShotPath("tree").c_str());
         lines = TreeLines(d);
         header = dlg.HeaderText().GetLength() ? Narrow(dlg.HeaderText()) : "";
         treeFocused = GetFocus() == TreeOf(d);
@@ -370,6 +380,7 @@ TEST_F(DlgAddrBookTest, NewEditCloneRenameAndDeleteWorkOnTheFiles)
         Command(d, ID_NEWSESSION_SAVE);
     });
     script.Then(kBook, [&](HWND d) {
+        TakeScreenshot(ShotPath("label").c_str());
         editingAfterNew = Editing(d);
         selectedAfterNew = SelectedLabel(d);
         Command(d, IDOK);
@@ -644,7 +655,7 @@ TEST_F(DlgAddrBookTest, TheStorageMenuSwitchesToACardAndARemovedCardFallsBackToM
         CDlgScript script;
         script.Then(kBook, [&](HWND d) {
             before = Narrow(dlg.HeaderText());
-            chooser.reset(new CMenuChooser(NULL, {Narrow(other)}));
+            chooser.reset(new CMenuChooser(NULL, {Narrow(other)}, ShotPath("storage")));
             PostMessageW(d, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 4));
         });
         script.Then(kBook, [&](HWND d) {
@@ -682,6 +693,54 @@ TEST_F(DlgAddrBookTest, TheStorageMenuSwitchesToACardAndARemovedCardFallsBackToM
     EXPECT_EQ(0u, header.find("Main Memory [ ")) << header;
     EXPECT_EQ("\\" + Narrow(other) + "\\Vexaro", StoredRoot());
     EXPECT_FALSE(Exists(L"C:\\" + other));
+}
+
+// Tap-and-hold (a right click in the stand-in): on white space nothing,
+// on a file its commands; a label is shown as itself in the question.
+TEST_F(DlgAddrBookTest, TapAndHoldOffersTheItemsCommandsAndNothingOnWhiteSpace)
+{
+    Prepare(L"Telnet", L"%s%n.Vexaro");
+    CDlgAddrBook dlg(NULL);
+    std::unique_ptr<CMenuChooser> chooser;
+    bool menuOnWhiteSpace = true;
+    std::string selectedAfterWhiteSpace, question, selectedBefore;
+    CDlgScript script;
+    script.Then(kBook, [&](HWND d) {
+        Select(d, {"Vexaro Address Book", "SSH"});
+        HWND tree = TreeOf(d);
+        RECT client;
+        GetClientRect(tree, &client);
+        POINT blank = {client.right / 2, client.bottom - 10};
+        ClientToScreen(tree, &blank);
+        ClickAt(blank, 3);
+        PumpFor(800);
+        HWND menu = FindWindowW(L"#32768", NULL);
+        menuOnWhiteSpace = menu && IsWindowVisible(menu);
+        selectedAfterWhiteSpace = SelectedLabel(d);
+        HTREEITEM item = Find(d, {"Vexaro Address Book", "Telnet", "%s%n"});
+        RECT rect;
+        *(HTREEITEM*)&rect = item;
+        SendMessageW(tree, TVM_GETITEMRECT, TRUE, (LPARAM)&rect);
+        MapWindowPoints(tree, NULL, (POINT*)&rect, 2);
+        chooser.reset(new CMenuChooser(NULL, {"Delete"}));
+        ClickAt(CenterOf(rect), 3);
+    });
+    script.Then(kConfirm, [&](HWND box) {
+        question = BoxText(box);
+        Command(box, IDYES);
+    });
+    script.Then(kBook, [](HWND d) { Command(d, IDCANCEL); },
+                [](HWND d) { return IsWindowEnabled(d) != 0; });
+    EXPECT_EQ(IDCANCEL, script.Run([&] { return dlg.DoModal(); }));
+    EXPECT_EQ(0u, script.Left());
+    EXPECT_FALSE(menuOnWhiteSpace);
+    EXPECT_EQ("SSH", selectedAfterWhiteSpace);
+    ASSERT_TRUE(chooser);
+    EXPECT_TRUE(chooser->Done());
+    ASSERT_EQ(1u, chooser->m_menus.size());
+    EXPECT_EQ("Connect|-|Clone|Edit|Rename|-|Delete|", chooser->m_menus[0]);
+    EXPECT_EQ("'%s%n' will be permanently deleted. Continue?", question);
+    EXPECT_FALSE(Exists(File(L"Telnet", L"%s%n")));
 }
 
 } // namespace
