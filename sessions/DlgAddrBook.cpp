@@ -322,9 +322,9 @@ void CDlgAddrBook::OnPaint()
 void CDlgAddrBook::OnSize(UINT nType, int cx, int cy)
 {
     CDialog::OnSize(nType, cx, cy);
-    CTreeCtrl* tree = Tree();
-    if (!tree->m_hWnd)
+    if (!::GetDlgItem(m_hWnd, IDC_ADDRBOOK_TREE))
         return;
+    CTreeCtrl* tree = Tree();
     HTREEITEM selected = tree->GetSelectedItem();
     int top = DrawHeader();
     tree->MoveWindow(0, top, cx, cy > top ? cy - top : 0, TRUE);

@@ -210,6 +210,49 @@ TEST_F(SshEventSshdTest, ARecentSshEntryReopensItsSessionAfterARestart)
     LogOut();
 }
 
+// Session > Address Book: an SSH file in the root's SSH folder chosen and
+// Connect tapped on the bar logs in against sshd; the session enters the
+// recent list as the file's path.
+TEST_F(SshEventSshdTest, AnSshFileOfTheAddressBookLogsIn)
+{
+    std::string folder = WindowsPathOf(m_root) + "\\SSH";
+    WCHAR wide[MAX_PATH];
+    MultiByteToWideChar(CP_UTF8, 0, folder.c_str(), -1, wide, MAX_PATH);
+    CreateDirectoryW(wide, NULL);
+    CString path = CString(wide) + L"\\sshd box.Vexaro";
+    SSH_SESSION_SETTINGS file;
+    LoadSessionSettings(L"C:\\no such file", &file);
+    file.host = NewText("127.0.0.1");
+    file.port = (WORD)s_sshd.port;
+    file.protocolMode = SSH_PROTO_SSH2;
+    file.common.userId = NewText(kSshPeerUser);
+    ASSERT_EQ(SESSION_WRITE_OK, SaveSessionSettings(path, &file));
+    FreeSessionSettings(&file);
+    CDialogAnswerer answerer(IsProgramDialog, { kYes, kPassword });
+    CDlgScript script;
+    script.Then(L"Address Book", [](HWND d) {
+        HWND tree = GetDlgItem(d, IDC_ADDRBOOK_TREE);
+        HTREEITEM root = (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
+        HTREEITEM ssh = (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, (LPARAM)root);
+        HTREEITEM box = (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, (LPARAM)ssh);
+        SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)box);
+        TapBarButton(d, ID_ADDRBOOK_CONNECT);
+    });
+    script.Run([&] {
+        window.PostMessage(WM_COMMAND, ID_SESSION_ADDRESS_BOOK, 0);
+        return WaitShown("SSH2 session started.");
+    });
+    EXPECT_EQ(0u, script.Left());
+    EXPECT_TRUE(PumpUntil([&] { return window.m_pfnSendRaw == &CVexaroDlg::SendSsh; }, kLoginMs))
+        << Shown();
+    std::vector<SeenDialog> seen = answerer.Stop();
+    EXPECT_EQ(2u, seen.size());
+    EXPECT_EQ(Utf8(path), Utf8(window.m_strSessionFile));
+    ASSERT_EQ(1, window.m_recentTexts.GetSize());
+    EXPECT_EQ(":: sshd box (SSH)", Utf8(window.m_recentTexts[0]));
+    LogOut();
+}
+
 HWND s_manager;
 std::vector<std::string> s_managerTypes;
 
