@@ -91,6 +91,9 @@ public:
     void StartSerialSession(const COM_PORT_SETTINGS* settings);
     // Dials the modem session that m_pModem holds, started.
     void StartModemSession();
+    // A modem session on that device and number (8-bit, ANSI code page),
+    // ready to dial; FALSE when it could not start (the user was told).
+    BOOL CreateModemSession(DWORD deviceId, const char* number);
     void FreeAutoLoginStrings();
     void CancelAutoLogin();
     void SelectSendFunctions(BOOL connected);

@@ -7,6 +7,7 @@
 #include "app/MenuBar.h"
 #include "app/RecentSessions.h"
 #include "app/Settings.h"
+#include "connections/ModemSession.h"
 #include "connections/SerialSession.h"
 #include "connections/TelnetSession.h"
 #include "connections/ssh/SshConnection.h"
@@ -94,6 +95,13 @@ void CVexaroDlg::AddRecentSession()
     if (!m_strSessionFile.IsEmpty()) {
         type = RECENT_TYPE_SESSION_FILE;
         record = BuildSessionFileRecord(m_strSessionFile);
+    } else if (m_pModem) {
+        char number[MODEM_NUMBER_SIZE * 2];
+        if (!WideCharToMultiByte(CP_ACP, 0, m_pModem->m_szPhoneNumber, -1, number, sizeof number,
+                                 NULL, NULL))
+            return;
+        type = RECENT_TYPE_MODEM;
+        record = BuildModemRecord(flags, m_nKeyMapKind, m_pModem->m_dwDevice, number);
     } else if (m_pSerial) {
         type = RECENT_TYPE_SERIAL;
         record = BuildSerialRecord(flags, m_nKeyMapKind, &m_pSerial->m_settings);
@@ -180,11 +188,13 @@ void CVexaroDlg::OnRecentSession(UINT id)
         OpenSessionFile(s.path);
         return;
     }
-    // Modem entries wait for the modem session.
-    if (type == RECENT_TYPE_MODEM)
-        return;
     ApplyPackedSessionFlags(&m_options, s.flags);
     LoadKeyMap(s.keyMap);
+    if (type == RECENT_TYPE_MODEM) {
+        if (CreateModemSession(s.deviceId, s.phoneNumber))
+            StartModemSession();
+        return;
+    }
     if (type == RECENT_TYPE_SERIAL) {
         StartSerialSession(&s.com);
         return;

@@ -15,6 +15,7 @@
 #include "connections/ssh/SshConnection.h"
 #include "platform/shell/Shell.h"
 #include "resources/resource.h"
+#include "sessions/DlgAddrBook.h"
 #include "sessions/DlgNewDirectCOM.h"
 #include "sessions/DlgNewSSH.h"
 #include "sessions/DlgNewTelnet.h"
@@ -152,7 +153,17 @@ void CVexaroDlg::OnNewModem()
     StartModemSession();
 }
 
-void CVexaroDlg::OnAddressBook() {}
+void CVexaroDlg::OnAddressBook()
+{
+    m_strSessionFile.Empty();
+    CDlgAddrBook dlg(this);
+    if (dlg.DoModal() != ID_ADDRBOOK_CONNECT || dlg.m_strSessionFile.IsEmpty())
+        return;
+    m_nRecentIndex = 0;
+    m_bAddToRecent = TRUE;
+    m_strSessionFile = dlg.m_strSessionFile;
+    OpenSessionFile(dlg.m_strSessionFile);
+}
 
 // A Ping runs like a session but keeps the login texts, the session file
 // and the connected mark of the session before it.
@@ -374,19 +385,24 @@ void CVexaroDlg::TakeSessionSettings(SESSION_COMMON_SETTINGS* common)
     LoadKeyMap(common->keyMap);
 }
 
-// A failed start has told the user why; nothing else is shown.
-void CVexaroDlg::StartModemSessionFile()
+BOOL CVexaroDlg::CreateModemSession(DWORD deviceId, const char* number)
 {
     CreateModemSession();
     // An empty number converts to none; the start says it is missing.
-    const char* given = m_modemFile.phoneNumber ? m_modemFile.phoneNumber : "";
-    WCHAR* number = *given ? MultiByteToWideAlloc(CP_ACP, given) : NULL;
-    BOOL started = m_pModem && (number || !*given) &&
-                   m_pModem->Start(TRUE, m_modemFile.deviceId, number ? number : L"",
-                                   m_options.codePage);
-    delete[] number;
-    if (!started) {
+    const char* given = number ? number : "";
+    WCHAR* wide = *given ? MultiByteToWideAlloc(CP_ACP, given) : NULL;
+    BOOL started = m_pModem && (wide || !*given) &&
+                   m_pModem->Start(TRUE, deviceId, wide ? wide : L"", m_options.codePage);
+    delete[] wide;
+    if (!started)
         DeleteConnection(m_pModem);
+    return started;
+}
+
+// A failed start has told the user why; nothing else is shown.
+void CVexaroDlg::StartModemSessionFile()
+{
+    if (!CreateModemSession(m_modemFile.deviceId, m_modemFile.phoneNumber)) {
         FreeSessionSettings(&m_modemFile);
         return;
     }

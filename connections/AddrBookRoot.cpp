@@ -44,6 +44,18 @@ void ReadAddrBookRootSetting(WCHAR* stored)
     RegCloseKey(key);
 }
 
+BOOL WriteAddrBookRootSetting(const WCHAR* stored)
+{
+    HKEY key;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kProgramKey, 0, NULL, 0, KEY_SET_VALUE, NULL, &key,
+                        NULL) != ERROR_SUCCESS)
+        return FALSE;
+    LONG result = RegSetValueExW(key, L"AddrBookRootDir", 0, REG_SZ, (const BYTE*)stored,
+                                 (lstrlenW(stored) + 1) * sizeof(WCHAR));
+    RegCloseKey(key);
+    return result == ERROR_SUCCESS;
+}
+
 BOOL GetAddrBookRoot(WCHAR* root)
 {
     WCHAR stored[ADDRBOOK_ROOT_SIZE + 1];

@@ -14,5 +14,7 @@ BOOL MapAddrBookRoot(const WCHAR* stored, WCHAR* root);
 BOOL GetDocumentsAddrBookRoot(WCHAR* root);
 // "AddrBookRootDir" as stored; empty when missing or unreadable.
 void ReadAddrBookRootSetting(WCHAR* stored);
+// Writes "AddrBookRootDir" (the key created when missing); FALSE on failure.
+BOOL WriteAddrBookRootSetting(const WCHAR* stored);
 // The registry's root mapped, else main memory's; FALSE when neither.
 BOOL GetAddrBookRoot(WCHAR* root);

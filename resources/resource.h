@@ -181,6 +181,23 @@
 #define IDC_NS_PHONE_LABEL          1132
 #define IDC_NS_MODEM_LABEL          1133
 
+// Address book: the tree of session files and its menu bar.
+#define IDD_ADDRBOOK                174
+#define IDB_ADDRBOOK_IMAGES         175     // six 18 x 18 pictures
+#define IDR_ADDRBOOK_MENU           176
+#define IDB_ADDRBOOK_IMAGES_HIRES   199     // six 36 x 36 pictures
+#define IDC_ADDRBOOK_TREE           1081
+#define ID_ADDRBOOK_CLONE           32839
+#define ID_ADDRBOOK_REFRESH         32840
+#define ID_ADDRBOOK_NEW_MODEM       32842
+#define ID_ADDRBOOK_NEW_COM         32843
+#define ID_ADDRBOOK_NEW_TELNET      32844
+#define ID_ADDRBOOK_CONNECT         32848
+#define ID_ADDRBOOK_EDIT            32852
+#define ID_ADDRBOOK_RENAME          32856
+#define ID_ADDRBOOK_DELETE          32860
+#define ID_ADDRBOOK_NEW_SSH         32872
+
 // Tool dialogs: the about box, hardware flow control, SSH preferences.
 #define IDD_ABOUT                   145
 #define IDD_HW_FLOW                 180

@@ -82,7 +82,7 @@ TEST_F(MainWindowTest, CoversTheWorkAreaAboveTheIdleMenuBar)
 
 // The commands with nothing behind them yet are greyed; Exit, the six
 // options, Configure, clearing the history, Ping, the known hosts and the
-// Telnet, SSH, serial and modem sessions work.
+// Telnet, SSH, serial and modem sessions and the address book work.
 TEST_F(MainWindowTest, TheIdleMenuOffersExitTheOptionsAndTheNetworkSessions)
 {
     ASSERT_TRUE(window.Open());
@@ -90,7 +90,7 @@ TEST_F(MainWindowTest, TheIdleMenuOffersExitTheOptionsAndTheNetworkSessions)
         UINT id;
         BOOL enabled;
     } items[] = {
-        {ID_SESSION_ADDRESS_BOOK, FALSE}, {ID_SESSION_SSH, TRUE},
+        {ID_SESSION_ADDRESS_BOOK, TRUE},  {ID_SESSION_SSH, TRUE},
         {ID_SESSION_TELNET, TRUE},        {ID_SESSION_DIRECT_COM, TRUE},
         {ID_SESSION_MODEM, TRUE},         {ID_TOOLS_PING, TRUE},
         {ID_TOOLS_SSH_KNOWN_HOSTS, TRUE}, {ID_TOOLS_EXIT, TRUE},

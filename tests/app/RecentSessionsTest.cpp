@@ -7,11 +7,13 @@
 #include <vector>
 #include "gtest_wrap.h"
 #include "ui_test.h"
+#include "menu_chooser.h"
 #include "MainWindowTestSupport.h"
 #include "TelnetPeer.h"
 #include "app/MenuBar.h"
 #include "app/RecentSessions.h"
 #include "app/Settings.h"
+#include "platform/shell/Shell.h"
 #include "connections/TelnetSession.h"
 #include "resources/resource.h"
 #include "terminal/Terminal.h"
@@ -173,7 +175,22 @@ TEST_F(RecentSessionsTest, RecordsAtConnectOrderAtCloseAndEntriesReachTheirPeerA
     WCHAR item[64] = {};
     GetMenuStringW(sessions, ID_RECENT_SESSION_FIRST + 1, item, 64, MF_BYCOMMAND);
     EXPECT_EQ(At("vxuser"), Narrow(item));
-    window.SendMessage(WM_COMMAND, ID_RECENT_SESSION_FIRST + 1, 0);
+    // Chosen from the Session pop-up with the pointer.
+    HWND bar = window.MenuBar();
+    TBBUTTON button = {};
+    ASSERT_TRUE(SendMessageW(bar, TB_GETBUTTON, 0, (LPARAM)&button));
+    RECT rect;
+    ASSERT_TRUE(SendMessageW(bar, TB_GETRECT, button.idCommand, (LPARAM)&rect));
+    MapWindowPoints(bar, NULL, (POINT*)&rect, 2);
+    {
+        CMenuChooser chooser(&rect, {At("vxuser")},
+                             std::string(VEXARO_VIEW_SCREENSHOTS) + "/vexaro-recent-240x320.png");
+        ASSERT_TRUE(chooser.Done());
+        ASSERT_EQ(1u, chooser.m_menus.size());
+        EXPECT_EQ(0u, chooser.m_menus[0].find(std::string(file) + "|" + At("vxuser") +
+                                              "|-|Address Book|"))
+            << chooser.m_menus[0];
+    }
     EXPECT_TRUE(ShowsLogin(window)) << ScreenText(window.m_pTerminal);
     // Moved to the top, nothing written.
     EXPECT_EQ((std::vector<std::string>{At("vxuser"), file}), Texts(window));

@@ -7,10 +7,12 @@
 #include <string>
 #include "gtest_wrap.h"
 #include "DlgScript.h"
+#include "app/Settings.h"
 #include "ui_test.h"
 #include "MainWindowProgram.h"
 #include "MainWindowTestSupport.h"
 #include "SerialPeer.h"
+#include "app/RecentSessions.h"
 #include "connections/ModemSession.h"
 #include "resources/resource.h"
 #include "sessions/SessionFile.h"
@@ -22,12 +24,13 @@ const WCHAR kServiceKey[] = L"Software\\Wine-standin\\TAPI";
 const WCHAR kLinesKey[] = L"Software\\Wine-standin\\TAPI\\Lines";
 const unsigned kCom = 6;
 
-void SetDataLine()
+void SetDataLine(LPCWSTR line = L"0", LPCWSTR name = L"Sim Modem")
 {
     HKEY key;
-    RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine-standin\\TAPI\\Lines\\0", 0, NULL, 0,
-                    KEY_WRITE, NULL, &key, NULL);
-    RegSetValueExW(key, L"Name", 0, REG_SZ, (const BYTE*)L"Sim Modem", sizeof(L"Sim Modem"));
+    RegCreateKeyExW(HKEY_CURRENT_USER, CString(kLinesKey) + L"\\" + line, 0, NULL, 0, KEY_WRITE,
+                    NULL, &key, NULL);
+    RegSetValueExW(key, L"Name", 0, REG_SZ, (const BYTE*)name,
+                   (lstrlenW(name) + 1) * sizeof(WCHAR));
     DWORD port = kCom, guard = 500;
     RegSetValueExW(key, L"Port", 0, REG_DWORD, (const BYTE*)&port, sizeof port);
     RegSetValueExW(key, L"GuardTime", 0, REG_DWORD, (const BYTE*)&guard, sizeof guard);
@@ -114,6 +117,87 @@ TEST_F(SessionModemTest, AModemSessionFileRedialsLogsInAndShowsItsNumberAsTitle)
     PumpFor(2500);
     ASSERT_TRUE(peer.ReadPeerFile("modem.log", &log));
     EXPECT_NE(std::string::npos, log.find(" ATH0\n", log.find(" +++\n"))) << log;
+}
+
+std::string RecentValue(LPCWSTR name)
+{
+    BYTE data[512];
+    DWORD size = sizeof data, type;
+    HKEY key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, RECENT_SESSIONS_KEY, 0, KEY_QUERY_VALUE, &key))
+        return "<none>";
+    LONG result = RegQueryValueExW(key, name, NULL, &type, data, &size);
+    RegCloseKey(key);
+    return result ? "<none>" : std::string((const char*)data, size);
+}
+
+void WriteRecentValue(LPCWSTR name, DWORD type, const std::string& bytes)
+{
+    HKEY key;
+    RegCreateKeyExW(HKEY_CURRENT_USER, RECENT_SESSIONS_KEY, 0, NULL, 0, KEY_SET_VALUE, NULL, &key,
+                    NULL);
+    RegSetValueExW(key, name, 0, type, (const BYTE*)bytes.data(), (DWORD)bytes.size());
+    RegCloseKey(key);
+}
+
+// A modem session started as the modem dialog leaves it is recorded with
+// its device and number; after a restart its entry, and one prepared for
+// the second line device (id stored most significant byte first), dial
+// again through the device they name.
+TEST_F(SessionModemTest, ARecentModemEntryDialsItsOwnDeviceAndNumber)
+{
+    SetDataLine(L"1", L"Second Modem");
+    StartModem("guard=500 plan:5551234=CONNECT_9600 plan:5559876=CONNECT_9600");
+    window.FreeAutoLoginStrings();
+    window.m_strSessionFile.Empty();
+    window.m_nRecentIndex = 0;
+    window.m_bAddToRecent = TRUE;
+    ASSERT_TRUE(window.CreateModemSession(0, "5551234"));
+    window.StartModemSession();
+    ASSERT_TRUE(window.Shows("Connection established...")) << Screen();
+    std::string record = std::string(1, (char)PackSessionFlags(&window.m_options)) +
+                         (char)window.m_nKeyMapKind + std::string("\0\0\0\0" "5551234\0", 12);
+    EXPECT_EQ(record, RecentValue(L"SessionData_1"));
+    EXPECT_EQ(std::string(1, (char)RECENT_TYPE_MODEM), RecentValue(L"SessionDataType_1"));
+    window.SendMessage(WM_COMMAND, ID_DISCONNECT);
+    ASSERT_TRUE(window.Shows("Session closed...")) << Screen();
+    std::string log;
+    // The modem hangs up after its guard time.
+    ASSERT_TRUE(PumpUntil([&] {
+        return peer.ReadPeerFile("modem.log", &log) && log.find(" ATH0\n") != std::string::npos;
+    }, 10000)) << log;
+    window.Close();
+    // Slot 2: device 1, number 5559876.
+    WriteRecentValue(L"SessionDataType_2", REG_BINARY, std::string(1, (char)RECENT_TYPE_MODEM));
+    DWORD size = 14;
+    WriteRecentValue(L"SessionDataSize_2", REG_DWORD, std::string((const char*)&size, 4));
+    WriteRecentValue(L"SessionData_2", REG_BINARY, std::string("\x04\0\0\0\0\x01" "5559876\0", 14));
+    WriteRecentValue(L"SessionOrder", REG_BINARY, std::string("\x01\x02", 2) + std::string(13, '\0'));
+    ASSERT_TRUE(window.Open());
+    ASSERT_EQ(2, window.m_recentTexts.GetSize());
+    EXPECT_EQ(0, lstrcmpW(L"5551234 (Modem)", window.m_recentTexts[0]));
+    EXPECT_EQ(0, lstrcmpW(L"5559876 (Modem)", window.m_recentTexts[1]));
+    window.SendMessage(WM_COMMAND, ID_RECENT_SESSION_FIRST + 1);
+    ASSERT_TRUE(window.Shows("Connection established...")) << Screen();
+    EXPECT_NE(std::string::npos, Screen().find("Second Modem initialized...\nDialing 5559876..."))
+        << Screen();
+    ASSERT_TRUE(window.m_pModem);
+    EXPECT_EQ(1u, window.m_pModem->m_dwDevice);
+    EXPECT_EQ(0, lstrcmpW(L"5559876 (Modem)", window.m_recentTexts[0]));
+    window.SendMessage(WM_COMMAND, ID_DISCONNECT);
+    ASSERT_TRUE(window.Shows("Session closed...")) << Screen();
+    size_t hangUps = 1;
+    ASSERT_TRUE(PumpUntil([&] {
+        size_t n = 0;
+        for (size_t at = 0; peer.ReadPeerFile("modem.log", &log) &&
+                            (at = log.find(" ATH0\n", at)) != std::string::npos; at++)
+            n++;
+        return n > hangUps;
+    }, 10000)) << log;
+    window.SendMessage(WM_COMMAND, ID_RECENT_SESSION_FIRST + 1);
+    ASSERT_TRUE(window.Shows("Sim Modem initialized...\nDialing 5551234...")) << Screen();
+    ASSERT_TRUE(window.Shows("Connection established...")) << Screen();
+    EXPECT_EQ(0u, window.m_pModem->m_dwDevice);
 }
 
 TEST_F(SessionModemTest, AModemThatCannotStartSaysWhyAndLeavesNoSession)

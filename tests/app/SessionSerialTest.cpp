@@ -3,6 +3,7 @@
 // end driven by the test for the automatic login's answers, Break and
 // typed 8-bit characters.
 #include "platform/win32.h"
+#include <cstring>
 #include <string>
 #include "gtest_wrap.h"
 #include "DlgScript.h"
@@ -10,6 +11,7 @@
 #include "MainWindowProgram.h"
 #include "MainWindowTestSupport.h"
 #include "SerialPeer.h"
+#include "app/RecentSessions.h"
 #include "connections/SerialSession.h"
 #include "resources/resource.h"
 #include "sessions/SessionFile.h"
@@ -123,6 +125,49 @@ TEST_F(SessionSerialTest, TheNewSerialDialogStartsASessionOnItsPort)
     std::string received;
     EXPECT_TRUE(peer.ReceivedAtLeast(5, &received)) << received;
     EXPECT_EQ("typed", received);
+}
+
+// A serial session as the New serial dialog leaves it is recorded with its
+// settings; after a restart its entry opens the same port at the same
+// rate, and the line carries bytes both ways.
+TEST_F(SessionSerialTest, ARecentSerialEntryOpensItsPortAgainAfterARestart)
+{
+    ASSERT_NO_FATAL_FAILURE(StartPeer(9));
+    COM_PORT_SETTINGS settings = {9, 19200, 8, 0, 0, FLOW_RTS_CTS};
+    window.FreeAutoLoginStrings();
+    window.m_strSessionFile.Empty();
+    window.m_nRecentIndex = 0;
+    window.m_bAddToRecent = TRUE;
+    window.StartSerialSession(&settings);
+    ASSERT_TRUE(window.Shows("Connected to COM9...")) << Screen();
+    ASSERT_EQ(1, window.m_recentTexts.GetSize());
+    EXPECT_EQ(0, lstrcmpW(L"COM9@19200,8,N,1,HW", window.m_recentTexts[0]));
+    HKEY key;
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegOpenKeyExW(HKEY_CURRENT_USER, RECENT_SESSIONS_KEY, 0, KEY_QUERY_VALUE, &key));
+    BYTE record[64];
+    DWORD size = sizeof record;
+    EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExW(key, L"SessionData_1", NULL, NULL, record, &size));
+    RegCloseKey(key);
+    ASSERT_EQ(14u, size);
+    EXPECT_EQ(0, memcmp(record + 2, &settings, 12));
+    window.SendMessage(WM_COMMAND, ID_DISCONNECT);
+    ASSERT_TRUE(window.Shows("Session closed...")) << Screen();
+    window.Close();
+
+    ASSERT_TRUE(window.Open());
+    ASSERT_EQ(1, window.m_recentTexts.GetSize());
+    window.SendMessage(WM_COMMAND, ID_RECENT_SESSION_FIRST, 0);
+    ASSERT_TRUE(window.Shows("Connected to COM9...")) << Screen();
+    EXPECT_NE(std::string::npos, Screen().find("> Baud Rate    : 19200\n")) << Screen();
+    EXPECT_EQ(0, lstrcmpW(L"COM9@19200,8,N,1,HW - Vexaro", window.Title()));
+    ASSERT_TRUE(peer.Send("again\r\n"));
+    EXPECT_TRUE(window.Shows("again")) << Screen();
+    window.m_pfnSend(&window, "back", 4);
+    std::string received;
+    EXPECT_TRUE(peer.ReceivedAtLeast(4, &received)) << received;
+    EXPECT_EQ("back", received);
+    EXPECT_EQ(1, window.m_nRecentIndex);
 }
 
 // The far end's prompt waits on the line before the port opens: its

@@ -17,6 +17,7 @@
 #include "DlgScript.h"
 #include "TransferTestSupport.h"
 #include "file_bytes.h"
+#include "app/RecentSessions.h"
 #include "connections/ssh/SshConnection.h"
 #include "platform/shell/Shell.h"
 #include "resources/resource.h"
@@ -158,6 +159,97 @@ TEST_F(SshEventSshdTest, KnownHostLogsInAskingOnlyThePassword)
     ASSERT_TRUE(LogIn({ kPassword }, &seen)) << Shown();
     ASSERT_EQ(1u, seen.size());
     EXPECT_TRUE(seen[0].isPrompt);
+    LogOut();
+}
+
+// A session from a new-session dialog enters the recent list with its
+// SSH record; after a restart its entry logs in against sshd again,
+// asking only the password, and moves to the top without a second entry.
+TEST_F(SshEventSshdTest, ARecentSshEntryReopensItsSessionAfterARestart)
+{
+    window.m_strSessionFile.Empty();
+    window.m_nRecentIndex = 0;
+    window.m_bAddToRecent = TRUE;
+    std::vector<SeenDialog> seen;
+    ASSERT_TRUE(LogIn({ kYes, kPassword }, &seen)) << Shown();
+    char text[128];
+    wsprintfA(text, "%s@127.0.0.1:%u (SSH)", kSshPeerUser, (unsigned)s_sshd.port);
+    ASSERT_EQ(1, window.m_recentTexts.GetSize());
+    EXPECT_EQ(text, Utf8(window.m_recentTexts[0]));
+    HKEY key;
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegOpenKeyExW(HKEY_CURRENT_USER, RECENT_SESSIONS_KEY, 0, KEY_QUERY_VALUE, &key));
+    BYTE record[1024], type = 0;
+    DWORD size = sizeof record, typeSize = 1;
+    EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExW(key, L"SessionData_1", NULL, NULL, record, &size));
+    RegQueryValueExW(key, L"SessionDataType_1", NULL, NULL, &type, &typeSize);
+    RegCloseKey(key);
+    EXPECT_EQ(RECENT_TYPE_SSH, type);
+    std::string address = std::string(kSshPeerUser) + "@127.0.0.1";
+    ASSERT_GT(size, 4 + address.size() + 1);
+    EXPECT_EQ(s_sshd.port, record[0] | record[1] << 8);
+    EXPECT_EQ(address, std::string((const char*)record + 4));
+    // The protocol the user chose, behind the terminal type.
+    size_t mode = 4 + address.size() + 1 + lstrlenA((const char*)record + 5 + address.size()) + 1;
+    EXPECT_EQ(SSH_PROTO_SSH2, record[mode]);
+    LogOut();
+    window.Close();
+
+    ASSERT_TRUE(window.Open());
+    ASSERT_EQ(1, window.m_recentTexts.GetSize());
+    EXPECT_EQ(text, Utf8(window.m_recentTexts[0]));
+    CDialogAnswerer answerer(IsProgramDialog, { kPassword });
+    window.SendMessage(WM_COMMAND, ID_RECENT_SESSION_FIRST, 0);
+    EXPECT_TRUE(WaitShown("SSH2 session started.")) << Shown();
+    EXPECT_TRUE(PumpUntil([&] { return window.m_pfnSendRaw == &CVexaroDlg::SendSsh; }, kLoginMs));
+    seen = answerer.Stop();
+    ASSERT_EQ(1u, seen.size());
+    EXPECT_TRUE(seen[0].isPrompt);
+    EXPECT_EQ(1, window.m_nRecentIndex);
+    EXPECT_EQ(1, window.m_recentTexts.GetSize());
+    LogOut();
+}
+
+// Session > Address Book: an SSH file in the root's SSH folder chosen and
+// Connect tapped on the bar logs in against sshd; the session enters the
+// recent list as the file's path.
+TEST_F(SshEventSshdTest, AnSshFileOfTheAddressBookLogsIn)
+{
+    std::string folder = WindowsPathOf(m_root) + "\\SSH";
+    WCHAR wide[MAX_PATH];
+    MultiByteToWideChar(CP_UTF8, 0, folder.c_str(), -1, wide, MAX_PATH);
+    CreateDirectoryW(wide, NULL);
+    CString path = CString(wide) + L"\\sshd box.Vexaro";
+    SSH_SESSION_SETTINGS file;
+    LoadSessionSettings(L"C:\\no such file", &file);
+    file.host = NewText("127.0.0.1");
+    file.port = (WORD)s_sshd.port;
+    file.protocolMode = SSH_PROTO_SSH2;
+    file.common.userId = NewText(kSshPeerUser);
+    ASSERT_EQ(SESSION_WRITE_OK, SaveSessionSettings(path, &file));
+    FreeSessionSettings(&file);
+    CDialogAnswerer answerer(IsProgramDialog, { kYes, kPassword });
+    CDlgScript script;
+    script.Then(L"Address Book", [](HWND d) {
+        HWND tree = GetDlgItem(d, IDC_ADDRBOOK_TREE);
+        HTREEITEM root = (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
+        HTREEITEM ssh = (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, (LPARAM)root);
+        HTREEITEM box = (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, (LPARAM)ssh);
+        SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)box);
+        TapBarButton(d, ID_ADDRBOOK_CONNECT);
+    });
+    script.Run([&] {
+        window.PostMessage(WM_COMMAND, ID_SESSION_ADDRESS_BOOK, 0);
+        return WaitShown("SSH2 session started.");
+    });
+    EXPECT_EQ(0u, script.Left());
+    EXPECT_TRUE(PumpUntil([&] { return window.m_pfnSendRaw == &CVexaroDlg::SendSsh; }, kLoginMs))
+        << Shown();
+    std::vector<SeenDialog> seen = answerer.Stop();
+    EXPECT_EQ(2u, seen.size());
+    EXPECT_EQ(Utf8(path), Utf8(window.m_strSessionFile));
+    ASSERT_EQ(1, window.m_recentTexts.GetSize());
+    EXPECT_EQ(":: sshd box (SSH)", Utf8(window.m_recentTexts[0]));
     LogOut();
 }
 
