@@ -12,6 +12,7 @@
 #include "resources/resource.h"
 #include "sessions/AddrBookFile.h"
 #include "sessions/DlgNewDirectCOM.h"
+#include "sessions/DlgNewModem.h"
 #include "sessions/DlgNewSSH.h"
 #include "sessions/DlgNewTelnet.h"
 
@@ -69,18 +70,6 @@ BOOL Exists(LPCWSTR path)
     return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
 }
 
-// New and Edit of a modem file: the modem dialog in address-book mode,
-// with TAPI started ("Vexaro") and shut down around it and, for a new
-// file, "TAPI_LastDeviceID" preselected. The modem dialog is built on
-// another branch; until it joins nothing opens.
-INT_PTR RunModemSessionDialog(CWnd* parent, LPCWSTR path, CString* saved)
-{
-    (void)parent;
-    (void)path;
-    saved->Empty();
-    return IDCANCEL;
-}
-
 // A dialog on path runs only when it loaded the file.
 INT_PTR RunLoaded(CDlgNewSession* dlg, LPCWSTR path, CString* saved)
 {
@@ -88,6 +77,34 @@ INT_PTR RunLoaded(CDlgNewSession* dlg, LPCWSTR path, CString* saved)
         return -1;
     INT_PTR result = dlg->DoModal();
     *saved = dlg->m_strSessionFile;
+    return result;
+}
+
+// The dialog opens no line, so its line application needs no events.
+void CALLBACK IgnoreLineEvent(DWORD, DWORD, DWORD_PTR, DWORD_PTR, DWORD_PTR, DWORD_PTR)
+{
+}
+
+// New and Edit of a modem file: the modem dialog in address-book mode,
+// with the line services started ("Vexaro") and shut down around it; when
+// they cannot start the dialog lists no modem. The dialog itself picks
+// "TAPI_LastDeviceID" for a new file and keeps an edited file's device.
+INT_PTR RunModemSessionDialog(LPCWSTR path, CString* saved)
+{
+    HLINEAPP app = 0;
+    DWORD count = 0;
+    {
+        CWaitCursor wait;
+        if (lineInitialize(&app, GetModuleHandleW(NULL), IgnoreLineEvent, L"Vexaro", &count) != 0)
+            app = 0, count = 0;
+    }
+    INT_PTR result;
+    {
+        CDlgNewModem dlg(app, count, path, FALSE, NULL);
+        result = RunLoaded(&dlg, path, saved);
+    }
+    if (app)
+        lineShutdown(app);
     return result;
 }
 
@@ -436,10 +453,8 @@ void CDlgAddrBook::OnContextMenuTree(NMHDR* pNMHDR, LRESULT* pResult)
     default: {
         static const UINT newCommands[] = {0, ID_ADDRBOOK_NEW_TELNET, ID_ADDRBOOK_NEW_COM,
                                            ID_ADDRBOOK_NEW_MODEM, ID_ADDRBOOK_NEW_SSH};
-        // The modem dialog is not here yet.
-        UINT grey = image == ADDRBOOK_IMAGE_MODEM ? MF_GRAYED : 0;
         if (image > ADDRBOOK_IMAGE_ROOT && image < ADDRBOOK_IMAGE_SESSION)
-            menu.AppendMenu(MF_STRING | grey, newCommands[image], L"New");
+            menu.AppendMenu(MF_STRING, newCommands[image], L"New");
         break;
     }
     }
@@ -515,7 +530,7 @@ INT_PTR CDlgAddrBook::RunSessionDialog(int type, LPCWSTR path, CString* saved)
         return RunLoaded(&dlg, path, saved);
     }
     case SESSION_TYPE_MODEM:
-        return RunModemSessionDialog(this, path, saved);
+        return RunModemSessionDialog(path, saved);
     case SESSION_TYPE_SSH: {
         BYTE mode = 0;
         Ssh1Prefs ssh1 = {};

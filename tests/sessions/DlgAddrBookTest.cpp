@@ -12,6 +12,7 @@
 #include "gtest_wrap.h"
 #include "DlgScript.h"
 #include "menu_chooser.h"
+#include "tapi_lines.h"
 #include "connections/AddrBookRoot.h"
 #include "platform/shell/Shell.h"
 #include "platform/storage/StorageCard.h"
@@ -22,6 +23,7 @@ namespace {
 
 const WCHAR kBook[] = L"Address Book";
 const WCHAR kTelnet[] = L"New Session :: Telnet";
+const WCHAR kModem[] = L"New Session :: Modem (TAPI)";
 const WCHAR kBox[] = L" Vexaro";
 const WCHAR kConfirm[] = L" Confirm File Delete";
 const WCHAR kProgramKey[] = L"Software\\Brimel Networks\\Vexaro";
@@ -355,8 +357,8 @@ TEST_F(DlgAddrBookTest, TheTreeShowsTheFoldersAndTheirFilesSortedAndConnectNames
     EXPECT_FALSE(connectAtStart);
     EXPECT_TRUE(connectOnFile);
     EXPECT_FALSE(connectOnFolder);
-    EXPECT_EQ("+++++++-", statesOnFile);
-    EXPECT_EQ("----+++-", statesOnFolder);
+    EXPECT_EQ("++++++++", statesOnFile);
+    EXPECT_EQ("----++++", statesOnFolder);
     EXPECT_TRUE(rootExpanded);
     EXPECT_TRUE(folderCollapsed);
     EXPECT_EQ(Narrow(File(L"Telnet", L"web.server")), Narrow(dlg.m_strSessionFile));
@@ -449,6 +451,57 @@ TEST_F(DlgAddrBookTest, NewEditCloneRenameAndDeleteWorkOnTheFiles)
     EXPECT_EQ(edited, ReadFileBytes(File(L"Telnet", L"renamed")));
     EXPECT_FALSE(Exists(File(L"Telnet", L"host.example (2)")));
     EXPECT_FALSE(Exists(File(L"Telnet", L"host.example (3)")));
+}
+
+// New > Modem (TAPI) opens the modem dialog on the line services: a new
+// file starts on the modem used last and is named by its number; Edit
+// shows the file's number and keeps its device though another modem was
+// used last since.
+TEST_F(DlgAddrBookTest, NewAndEditOfAModemFileRunTheModemDialogOnTheLines)
+{
+    SetTapiLines({{L"Voice Line", L"voice", 7, 0},
+                  {L"Sim Modem", L"data", 7, 0},
+                  {L"Desk Modem", L"data", 7, 0}});
+    HKEY key;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Brimel Networks\\Vexaro",
+                                             0, NULL, 0, KEY_SET_VALUE, NULL, &key, NULL));
+    DWORD last = 2;
+    RegSetValueExW(key, L"TAPI_LastDeviceID", 0, REG_DWORD, (const BYTE*)&last, sizeof last);
+    CDlgAddrBook dlg(NULL);
+    std::string newModem, label, editModem, editNumber;
+    CDlgScript script;
+    script.Then(kBook, [](HWND d) { Command(d, ID_ADDRBOOK_NEW_MODEM); });
+    script.Then(kModem, [&](HWND d) {
+        newModem = ItemText(d, IDC_NS_MODEM);
+        SetText(d, IDC_NS_PHONE, L"5551234");
+        Command(d, ID_NEWSESSION_SAVE);
+    });
+    script.Then(kBook, [&](HWND d) {
+        label = SelectedLabel(d);
+        Command(d, IDOK);
+    }, Editing);
+    script.Then(kBook, [&](HWND d) {
+        last = 1;
+        RegSetValueExW(key, L"TAPI_LastDeviceID", 0, REG_DWORD, (const BYTE*)&last, sizeof last);
+        Command(d, ID_ADDRBOOK_EDIT);
+    }, [](HWND d) { return IsWindowEnabled(d) && !Editing(d); });
+    script.Then(kModem, [&](HWND d) {
+        editModem = ItemText(d, IDC_NS_MODEM);
+        editNumber = ItemText(d, IDC_NS_PHONE);
+        Command(d, IDCANCEL);
+    });
+    script.Then(kBook, [](HWND d) { Command(d, IDCANCEL); },
+                [](HWND d) { return IsWindowEnabled(d) != 0; });
+    EXPECT_EQ(IDCANCEL, script.Run([&] { return dlg.DoModal(); }));
+    RegDeleteValueW(key, L"TAPI_LastDeviceID");
+    RegCloseKey(key);
+    RemoveTapiLines();
+    EXPECT_EQ(0u, script.Left());
+    EXPECT_EQ("Desk Modem", newModem);
+    EXPECT_EQ("5551234", label);
+    EXPECT_EQ(0u, ReadFileBytes(File(L"Modem (TAPI)", L"5551234")).find("2\r\n"));
+    EXPECT_EQ("Desk Modem", editModem);
+    EXPECT_EQ("5551234", editNumber);
 }
 
 // Each typed name is refused with the renaming message: the old label
