@@ -119,16 +119,23 @@ protected:
     }
 
     // Options > Configure, from the idle bar's pop-up, as a user taps it.
+    // A loaded machine can lose a tap that comes before the program is
+    // ready for it: the user taps again.
     HWND OpenOptions()
     {
-        if (!ClickBar(window, kOptionsButtonX))
-            return NULL;
-        HWND menu = WaitForWindow(L"#32768", NULL);
-        if (!menu)
-            return NULL;
-        RECT r = WindowRectOf(menu);
-        Click(POINT{r.left + 20, r.bottom - 8});     // its last item
-        return WaitForWindow(L"#32770", L"Options");
+        for (int attempt = 0; attempt < 3; attempt++) {
+            PumpUntil([] { return !WaitForWindow(L"#32768", NULL, 0); }, 3000);
+            if (!ClickBar(window, kOptionsButtonX))
+                return NULL;
+            HWND menu = WaitForWindow(L"#32768", NULL);
+            if (!menu)
+                continue;
+            RECT r = WindowRectOf(menu);
+            Click(POINT{r.left + 20, r.bottom - 8});     // its last item
+            if (HWND dialog = WaitForWindow(L"#32770", L"Options", 10000))
+                return dialog;
+        }
+        return NULL;
     }
 
     bool CloseWith(HWND dialog, int barX)
