@@ -63,6 +63,25 @@ protected:
         return status.compare(0, 5, "EXIT ") == 0 ? atoi(status.c_str() + 5) : -1;
     }
 
+    // 33 000 random bytes in src.bin and no dst.bin; the bytes.
+    std::string NewSource(int seed)
+    {
+        std::string data = TestBytes(33000, seed);
+        EXPECT_TRUE(WriteFileBytes(PeerPath("src.bin"), data));
+        DeleteFileW(PeerPath("dst.bin"));
+        return data;
+    }
+
+    // The outcome, the far end's exit code and the received file.
+    void ExpectArrived(const CString& box, const char* success, const std::string& data)
+    {
+        EXPECT_EQ(success, Utf8(box));
+        EXPECT_EQ(0, FarEndExit());
+        std::string got;
+        EXPECT_TRUE(ReadFileBytes(PeerPath("dst.bin"), &got));
+        EXPECT_TRUE(got == Padded(data)) << got.size() << " bytes";
+    }
+
     CSerialPeer peer;
     CTestMainWindow window;
     WCHAR path[MAX_PATH];
@@ -85,18 +104,12 @@ TEST_F(TransferSerialTest, SxOnTheFarEndSendsAFile)
     int seed = 40;
     for (const SerialRow& row : rows) {
         SCOPED_TRACE(row.name);
-        std::string data = TestBytes(33000, seed++), answer;
-        ASSERT_TRUE(WriteFileBytes(PeerPath("src.bin"), data));
-        DeleteFileW(PeerPath("dst.bin"));
+        std::string data = NewSource(seed++), answer;
         ASSERT_TRUE(peer.Command(row.farEnd, &answer) && answer == "OK") << answer;
         CFileDialogAnswer dialog(L"XModem Download", PeerPath("dst.bin"));
         CString box = RunSessionEvent(window, SE_XMODEM_DOWNLOAD, 0, 120000);
         EXPECT_TRUE(dialog.Wait());
-        EXPECT_EQ("File downloading was\nsuccessfully done!", Utf8(box));
-        EXPECT_EQ(0, FarEndExit());
-        std::string got;
-        EXPECT_TRUE(ReadFileBytes(PeerPath("dst.bin"), &got));
-        EXPECT_TRUE(got == Padded(data)) << got.size() << " bytes";
+        ExpectArrived(box, "File downloading was\nsuccessfully done!", data);
     }
 }
 
@@ -111,9 +124,7 @@ TEST_F(TransferSerialTest, RxOnTheFarEndReceivesAFile)
     int seed = 50;
     for (const SerialRow& row : rows) {
         SCOPED_TRACE(row.name);
-        std::string data = TestBytes(33000, seed++);
-        ASSERT_TRUE(WriteFileBytes(PeerPath("src.bin"), data));
-        DeleteFileW(PeerPath("dst.bin"));
+        std::string data = NewSource(seed++);
         CFileDialogAnswer dialog(row.use1K ? L"XModem-1K Upload" : L"XModem Upload",
                                  PeerPath("src.bin"));
         std::string answer;
@@ -124,11 +135,7 @@ TEST_F(TransferSerialTest, RxOnTheFarEndReceivesAFile)
         }
         EXPECT_EQ("OK", answer);
         EXPECT_TRUE(dialog.Wait());
-        EXPECT_EQ("File uploading was\nsuccessfully done!", Utf8(box));
-        EXPECT_EQ(0, FarEndExit());
-        std::string got;
-        EXPECT_TRUE(ReadFileBytes(PeerPath("dst.bin"), &got));
-        EXPECT_TRUE(got == Padded(data)) << got.size() << " bytes";
+        ExpectArrived(box, "File uploading was\nsuccessfully done!", data);
     }
 }
 
