@@ -449,7 +449,10 @@ void CTerminal::KeepCursorVisible()
                 Redraw(m_nViewTop, m_nViewTop + vr);
             else
                 ScrollPixels(m_nViewTop - oldTop);
-        } else if (IsRectEmpty(&m_rcDirty) && CanDraw()) {
+        } else if (IsRectEmpty(&m_rcDirty) && CanDraw() && !m_pTransfer) {
+            // The caret's cell, repainted; not while a transfer takes the
+            // bytes: nothing changed, and each repaint would wait on the
+            // window's thread once per received block.
             AddDirty(rc * m_cxCell, rr * m_cyCell, m_cxCell, m_cyCell);
         }
     }

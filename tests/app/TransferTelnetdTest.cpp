@@ -335,6 +335,67 @@ TEST_F(TransferTelnetdTest, ChecksumDownloadTakesLongBlocksFromSxAfterTheFallBac
     EXPECT_TRUE(PeerFileIs("dst.bin", Padded(data)));
 }
 
+// Counts the paints a window gets, sent or dispatched, while it lives.
+class CPaintCounter {
+public:
+    explicit CPaintCounter(HWND hwnd) : m_hwnd(hwnd)
+    {
+        s_counter = this;
+        m_previous = (WNDPROC)SetWindowLongPtrW(hwnd, GWLP_WNDPROC, (LONG_PTR)Proc);
+    }
+    ~CPaintCounter()
+    {
+        SetWindowLongPtrW(m_hwnd, GWLP_WNDPROC, (LONG_PTR)m_previous);
+        s_counter = NULL;
+    }
+    LONG paints = 0;
+
+private:
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == WM_PAINT)
+            InterlockedIncrement(&s_counter->paints);
+        return CallWindowProcW(s_counter->m_previous, hwnd, message, wParam, lParam);
+    }
+    static CPaintCounter* s_counter;
+    HWND m_hwnd;
+    WNDPROC m_previous;
+};
+CPaintCounter* CPaintCounter::s_counter = NULL;
+
+// The terminal under the transfer dialog shows nothing new while the engine
+// takes the bytes: a repaint per received block would cost a round trip to
+// the window's thread each time, most of a transfer's time.
+TEST_F(TransferTelnetdTest, TransfersDoNotRepaintTheTerminalPerBlock)
+{
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    Cd();
+    std::string data = TestBytes(300000, 14);
+    ASSERT_TRUE(WriteFileBytes(Wide(PeerPath("src.bin")), data));
+    LONG downloadPaints, uploadPaints;
+    {
+        CPaintCounter counter(window.m_hWnd);
+        CString box = Download("stty raw -echo; sx -X -k -b -q src.bin; stty sane",
+                               Wide(PeerPath("dst.bin")), nullptr, false);
+        EXPECT_EQ("File downloading was\nsuccessfully done!", Utf8(box));
+        downloadPaints = counter.paints;
+    }
+    EXPECT_TRUE(PeerFileIs("dst.bin", Padded(data)));
+    DeleteFileW(Wide(PeerPath("dst.bin")));
+    {
+        CPaintCounter counter(window.m_hWnd);
+        CString box = Upload("stty raw -echo; rx -X -b -c -q dst.bin < <(cat) > >(cat); stty sane",
+                             "src.bin", 1);
+        EXPECT_EQ("File uploading was\nsuccessfully done!", Utf8(box));
+        uploadPaints = counter.paints;
+    }
+    EXPECT_TRUE(PeerFileIs("dst.bin", Padded(data)));
+    // 293 blocks each way; the dialog's coming and going, the outcome box
+    // and the shell's prompt afterwards repaint a few times.
+    EXPECT_LT(downloadPaints, 30);
+    EXPECT_LT(uploadPaints, 30);
+}
+
 // The send functions leave out local echo while a transfer runs; after it
 // the user's typing is echoed again.
 TEST_F(TransferTelnetdTest, LocalEchoComesBackAfterATransfer)

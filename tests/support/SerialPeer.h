@@ -33,6 +33,8 @@ public:
     bool ReceivedAtLeast(size_t count, std::string* bytes, DWORD timeoutMs = 10000);
     // A file of the peer's folder (the modem's log), read whole.
     bool ReadPeerFile(const char* name, std::string* text);
+    // The peer's folder as a Windows path, ending in '\'.
+    const std::string& folder() const { return m_folder; }
     void Stop();
 
     unsigned com = 0;

@@ -19,6 +19,10 @@ or "ERROR reason" to READY_FILE. The test connects to the control port on
   modem OPTION... the Hayes modem (hayes_modem.py) on the far    OK
                   end; its log is "modem.log" in FOLDER; with    (USER name
                   "agetty" its calls log in as a test user        password)
+  run PROGRAM ARG... the program in FOLDER on pipes that this    OK
+                  peer joins to the far end (lrzsz flushes a tty
+                  it sits on, and loses bytes so)
+  status          how the program of "run" is                    RUNNING or EXIT code
 
 The peer, its user and its links go when the control connection closes,
 and after a few minutes in any case.
@@ -33,6 +37,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import termios
 import threading
 import time
 import tty
@@ -117,6 +122,38 @@ class Line:
         os.close(self.fd)
         self.fd = None
 
+    def relay(self, args):
+        """The far end's bytes to the program's input, its output back."""
+        self.stopping = True
+        self.reader.join()
+        # What waits on the line came before the program (the terminal's CR
+        # after a transfer): at a shell the shell would have read it.
+        termios.tcflush(self.fd, termios.TCIFLUSH)
+        program = subprocess.Popen(args, cwd=self.folder, stdin=subprocess.PIPE,
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                   start_new_session=True)
+        self.helper = program
+        # Its output is passed on to the end, its input while it runs.
+        for source, target, while_running in ((self.fd, program.stdin.fileno(), True),
+                                              (program.stdout.fileno(), self.fd, False)):
+            threading.Thread(target=self.pump, args=(program, source, target, while_running),
+                             daemon=True).start()
+
+    @staticmethod
+    def pump(program, source, target, while_running):
+        while not while_running or program.poll() is None:
+            try:
+                ready, _, _ = select.select([source], [], [], 0.2)
+                if not ready:
+                    continue
+                data = os.read(source, 65536)
+                if not data:
+                    return
+                while data:
+                    data = data[os.write(target, data):]
+            except OSError:
+                return
+
     def command(self, words):
         verb = words[0]
         if verb == 'send':
@@ -141,6 +178,11 @@ class Line:
             self.helper = subprocess.Popen(['/usr/sbin/agetty', '-8', '-L', pts, '9600', 'vt100'],
                                            start_new_session=True)
             return 'USER %s %s' % self.user
+        elif verb == 'run':
+            self.relay(words[1:])
+        elif verb == 'status':
+            code = self.helper.poll() if self.helper else None
+            return 'RUNNING' if code is None else 'EXIT %d' % code
         elif verb == 'modem':
             self.hand_over()
             options = words[1:]
