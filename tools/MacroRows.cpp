@@ -43,6 +43,15 @@ CString MacroRowText(const MacroRow& row)
     return row.text;
 }
 
+BOOL GetMacroFilePath(WCHAR path[MAX_PATH])
+{
+    WCHAR* end = GetAppFolder(path);
+    if (!end || lstrlenW(path) + 9 >= MAX_PATH)
+        return FALSE;
+    lstrcpyW(end, L"macro.txt");
+    return TRUE;
+}
+
 void CMacroRows::ReadFile(LPCWSTR path)
 {
     rows.clear();
