@@ -2,7 +2,7 @@
 // program: the rows it opens on, the buttons and label edits driven by
 // messages with the file they save byte for byte, the refusals and boxes,
 // a failed save, the typed flow with xdotool, and the layouts when the
-// screen turns.
+// screen turns; and the Options dialog's Config button opening it.
 #include "platform/win32.h"
 #include <commctrl.h>
 #include <string>
@@ -10,6 +10,7 @@
 #include "gtest_wrap.h"
 #include "OptionsTestSupport.h"
 #include "../app/MainWindowTestSupport.h"
+#include "app/MacroMenu.h"
 #include "platform/shell/Screen.h"
 #include "resources/resource.h"
 #include "tools/DlgMacroConfig.h"
@@ -505,6 +506,64 @@ TEST(DlgMacroConfigShapes, EachScreenShapeHasItsLayout)
         PumpFor(200);
         PostMessageW(e.dialog, WM_COMMAND, ID_DLG_CANCEL, 0);
     });
+}
+
+std::vector<std::string> MacroMenuItems()
+{
+    CMacroMenu menu;
+    std::vector<std::string> items;
+    if (!menu.Create())
+        return items;
+    WCHAR path[MAX_PATH];
+    if (GetMacroFilePath(path))
+        menu.AddMacroFile(path);
+    menu.FinishEmpty();
+    for (int i = 0; i < GetMenuItemCount(menu.Root()); i++) {
+        WCHAR label[256] = L"";
+        GetMenuStringW(menu.Root(), i, label, ARRAYSIZE(label), MF_BYPOSITION);
+        items.push_back(Utf8(label));
+    }
+    return items;
+}
+
+// Options > Config runs the editor over the Options dialog; what it saves
+// is what the macro menu lists next time.
+TEST(DlgOptions, ConfigOpensTheMacroEditorWhoseSaveTheMacroMenuLists)
+{
+    const std::string bytes = "a;x\r\n";
+    MacroFile file(&bytes);
+    EXPECT_EQ(std::vector<std::string>{"a"}, MacroMenuItems());
+    bool configEnabled = false;
+    std::vector<std::string> rows;
+    INT_PTR result = RunOptions(DefaultRecord(), [&](HWND options) {
+        configEnabled = IsEnabled(options, IDC_OPT_MACRO_CONFIG);
+        CDialogDriver::Run([&] {
+            ClickButton(options, IDC_OPT_MACRO_CONFIG);
+            return 0;
+        }, [&](HWND) {
+            HWND dialog = NULL;
+            PumpUntil([&] {
+                dialog = FindWindowW(L"#32770", kEditorTitle);
+                return dialog && IsWindowVisible(dialog);
+            }, 3000);
+            ASSERT_TRUE(dialog != NULL);
+            Editor e = {dialog};
+            rows = e.Rows();
+            e.Select(0);
+            e.Click(IDC_MACRO_NEW);
+            e.Type(L"ls;ls -l\\r");
+            EXPECT_TRUE(TapBarButton(dialog, ID_DLG_SAVE));
+            PumpFor(300);
+        });
+        EXPECT_FALSE(FindWindowW(L"#32770", kEditorTitle));
+        EXPECT_TRUE(TapBarButton(options, ID_DLG_CANCEL));
+        PumpFor(200);
+    });
+    EXPECT_EQ(IDCANCEL, result);
+    EXPECT_TRUE(configEnabled);
+    EXPECT_EQ(std::vector<std::string>{"a;x"}, rows);
+    EXPECT_EQ(bytes + "ls;ls -l\\r\r\n", file.Read());
+    EXPECT_EQ((std::vector<std::string>{"a", "ls"}), MacroMenuItems());
 }
 
 } // namespace

@@ -236,7 +236,7 @@ TEST(DlgOptions, EnterRulesExcludeEachOther)
     }
 }
 
-TEST(DlgOptions, CancelHandsBackNothingAndTheMacroButtonWaits)
+TEST(DlgOptions, CancelHandsBackNothingAndTheMacroButtonIsOn)
 {
     bool configEnabled = true;
     INT_PTR result = RunOptions(DefaultRecord(), [&](HWND dialog) {
@@ -245,7 +245,7 @@ TEST(DlgOptions, CancelHandsBackNothingAndTheMacroButtonWaits)
         PumpFor(200);
     });
     EXPECT_EQ(IDCANCEL, result);
-    EXPECT_FALSE(configEnabled);
+    EXPECT_TRUE(configEnabled);
 }
 
 TEST(DlgOptions, PreviewShowsTheRecordsColours)
