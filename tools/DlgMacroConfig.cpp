@@ -3,8 +3,6 @@
 #include <commctrl.h>
 #include "app/DialogRoutines.h"
 #include "app/MenuBar.h"
-#include "platform/shell/Orientation.h"
-#include "platform/shell/Screen.h"
 #include "resources/resource.h"
 
 BEGIN_MESSAGE_MAP(CDlgMacroConfig, CDialog)
@@ -266,15 +264,9 @@ void CDlgMacroConfig::OnLButtonDown(UINT, CPoint) {}
 void CDlgMacroConfig::OnSize(UINT nType, int cx, int cy)
 {
     CDialog::OnSize(nType, cx, cy);
-    SIZE screen = GetScreenSize();
-    int orientation = screen.cy > screen.cx ? 1 : screen.cx > screen.cy ? -1 : 0;
-    if (orientation == m_nOrientation)
-        return;
-    UINT templateId = orientation == 1    ? IDD_MACRO_CONFIG
-                      : orientation == -1 ? IDD_MACRO_CONFIG_LANDSCAPE
-                                          : IDD_MACRO_CONFIG_SQUARE;
-    RelayoutDialog(AfxGetResourceHandle(), m_hWnd, templateId);
-    m_nOrientation = orientation;
-    if (m_list.m_hWnd)
+    static const UINT templates[3] = {IDD_MACRO_CONFIG, IDD_MACRO_CONFIG_LANDSCAPE,
+                                      IDD_MACRO_CONFIG_SQUARE};
+    if (RelayoutForScreenShape(AfxGetResourceHandle(), m_hWnd, templates, &m_nOrientation) &&
+        m_list.m_hWnd)
         FitColumn();
 }

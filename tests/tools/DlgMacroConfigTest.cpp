@@ -447,13 +447,6 @@ const UINT kControls[] = {IDC_MACRO_LIST, IDC_MACRO_NEW, IDC_MACRO_EDIT, IDC_MAC
                           IDC_MACRO_SEPARATOR, IDC_MACRO_SUBMENU_START, IDC_MACRO_SUBMENU_END,
                           IDC_MACRO_MOVE_UP, IDC_MACRO_MOVE_DOWN, IDC_MACRO_KEY_INFO};
 
-RECT ClientRectOf(HWND dialog, UINT id)
-{
-    RECT rc = WindowRectOf(GetDlgItem(dialog, id));
-    MapWindowPoints(NULL, dialog, (POINT*)&rc, 2);
-    return rc;
-}
-
 // The screen turns under the open editor: each shape lays it out from its
 // own template, every control inside the dialog and clear of the others,
 // the buttons below the list on a portrait or square screen and beside it
@@ -477,25 +470,14 @@ TEST(DlgMacroConfigShapes, EachScreenShapeHasItsLayout)
             SCOPED_TRACE(shape.cx * 1000 + shape.cy);
             SimulateScreenSize(shape.cx, shape.cy);
             PumpFor(300);
-            RECT client;
-            GetClientRect(e.dialog, &client);
-            RECT list = ClientRectOf(e.dialog, IDC_MACRO_LIST);
+            ExpectControlsLaidOut(e.dialog, kControls, ARRAYSIZE(kControls));
+            RECT list = ControlRect(e.dialog, IDC_MACRO_LIST);
             for (UINT id : kControls) {
-                RECT rc = ClientRectOf(e.dialog, id);
-                EXPECT_GE(rc.left, 0) << id;
-                EXPECT_GE(rc.top, 0) << id;
-                EXPECT_LE(rc.right, client.right) << id;
-                EXPECT_LE(rc.bottom, client.bottom) << id;
-                for (UINT other : kControls) {
-                    RECT both, otherRect = ClientRectOf(e.dialog, other);
-                    if (other != id && IntersectRect(&both, &rc, &otherRect)) {
-                        ADD_FAILURE() << id << " overlaps " << other;
-                    }
-                }
-                if (id != IDC_MACRO_LIST) {
-                    EXPECT_EQ(shape.beside, rc.left >= list.right) << id;
-                    EXPECT_EQ(!shape.beside, rc.top >= list.bottom) << id;
-                }
+                RECT rc = ControlRect(e.dialog, id);
+                if (id == IDC_MACRO_LIST)
+                    continue;
+                EXPECT_EQ(shape.beside, rc.left >= list.right) << id;
+                EXPECT_EQ(!shape.beside, rc.top >= list.bottom) << id;
             }
             RECT listClient;
             GetClientRect(e.List(), &listClient);
