@@ -287,6 +287,8 @@ TEST(DlgMacroConfig, EditsAreSavedByteForByte)
         INT_PTR result = RunEditor([&](Editor& e) {
             c.edit(e);
             EXPECT_TRUE(e.LabelEdit() == NULL);
+            // Nothing is written before Save: Enter only ended the edits.
+            EXPECT_EQ(c.file.empty() ? "<missing>" : c.file, file.Read());
             PostMessageW(e.dialog, WM_COMMAND, ID_DLG_SAVE, 0);
         });
         EXPECT_EQ(IDOK, result);
@@ -433,6 +435,7 @@ TEST(DlgMacroConfig, ANewMacroTypedAndSaved)
         EXPECT_TRUE(RunHost("xdotool", "key Return", true));
         PumpFor(300);
         EXPECT_TRUE(e.LabelEdit() == NULL);
+        EXPECT_EQ(bytes, file.Read());
         rows = e.Rows();
         EXPECT_TRUE(TapBarButton(e.dialog, ID_DLG_SAVE));
         PumpFor(300);
