@@ -493,6 +493,26 @@ TEST(DlgMacroConfigShapes, EachScreenShapeHasItsLayout)
     });
 }
 
+// At 192 dpi on a VGA screen the same layout, twice as large.
+TEST(DlgMacroConfigHiDpi, OpensLaidOutOnTheScreen)
+{
+    const std::string bytes = "ls;ls -l\\r\r\n{\r\nTools\r\ntop;top\\r\r\n}\r\n\r\n";
+    MacroFile file(&bytes);
+    SIZE screen = GetScreenSize();
+    RunEditor([&](Editor& e) {
+        char screenshot[64];
+        wsprintfA(screenshot, "vexaro-macro-editor-open-%dx%d.png", (int)screen.cx,
+                  (int)screen.cy);
+        EXPECT_TRUE(SaveScreen(screenshot));
+        ExpectControlsLaidOut(e.dialog, kControls, ARRAYSIZE(kControls));
+        RECT dialog = WindowRectOf(e.dialog), list = ControlRect(e.dialog, IDC_MACRO_LIST);
+        EXPECT_EQ(screen.cx, dialog.right - dialog.left);
+        EXPECT_GT(list.bottom - list.top, screen.cy / 3);
+        EXPECT_EQ(6u, e.Rows().size());
+        PostMessageW(e.dialog, WM_COMMAND, ID_DLG_CANCEL, 0);
+    });
+}
+
 std::vector<std::string> MacroMenuItems()
 {
     CMacroMenu menu;
