@@ -33,6 +33,11 @@ BOOL IsEditableKind(int kind)
     return kind == MACRO_ROW_MACRO || kind == MACRO_ROW_NAME;
 }
 
+BOOL SameRow(const MacroRow& a, const MacroRow& b)
+{
+    return a.kind == b.kind && a.text == b.text;
+}
+
 } // namespace
 
 CDlgMacroConfig::CDlgMacroConfig(CWnd* pParent)
@@ -73,20 +78,39 @@ void CDlgMacroConfig::FitColumn()
     m_list.SetColumnWidth(0, client.Width() - GetSystemMetrics(SM_CXVSCROLL));
 }
 
+// Only the items between the first and the last row that changed are made
+// again: an edit changes a few rows of what may be a long list, and every
+// item the list makes costs the same.
 void CDlgMacroConfig::ShowRows(int selected)
 {
+    const std::vector<MacroRow>& rows = m_rows.rows;
+    int count = (int)rows.size(), shown = (int)m_shown.size();
+    int first = 0;
+    while (first < count && first < shown && SameRow(rows[first], m_shown[first]))
+        first++;
+    int same = 0;
+    while (same < count - first && same < shown - first &&
+           SameRow(rows[count - 1 - same], m_shown[shown - 1 - same]))
+        same++;
+    for (UINT state : {LVNI_SELECTED, LVNI_FOCUSED}) {
+        int item = m_list.GetNextItem(-1, state);
+        if (item >= 0)
+            m_list.SetItemState(item, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    }
     m_list.SendMessage(WM_SETREDRAW, FALSE);
-    m_list.DeleteAllItems();
-    for (size_t i = 0; i < m_rows.rows.size(); i++) {
-        CString text = MacroRowText(m_rows.rows[i]);
+    for (int i = shown - same - 1; i >= first; i--)
+        m_list.DeleteItem(i);
+    for (int i = first; i < count - same; i++) {
+        CString text = MacroRowText(rows[i]);
         LVITEMW item = {};
         item.mask = LVIF_TEXT | LVIF_PARAM;
-        item.iItem = (int)i;
+        item.iItem = i;
         item.pszText = const_cast<LPWSTR>((LPCWSTR)text);
-        item.lParam = m_rows.rows[i].kind;
+        item.lParam = rows[i].kind;
         m_list.InsertItem(&item);
     }
     m_list.SendMessage(WM_SETREDRAW, TRUE);
+    m_shown = rows;
     if (selected >= 0 && selected < m_list.GetItemCount()) {
         m_list.SetItemState(selected, LVIS_SELECTED | LVIS_FOCUSED,
                             LVIS_SELECTED | LVIS_FOCUSED);
@@ -229,6 +253,7 @@ void CDlgMacroConfig::OnEndLabelEditList(NMHDR* pNMHDR, LRESULT* pResult)
         return;
     }
     m_rows.rows[item].text = text;
+    m_shown[item].text = text;
     *pResult = TRUE;
 }
 

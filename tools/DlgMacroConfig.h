@@ -40,7 +40,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // The list filled from the rows anew, that row selected (-1: none).
+    // The list brought to the rows, that row selected (-1: none).
     void ShowRows(int selected);
     int Selected() const;
     int SelectedKind() const;
@@ -51,6 +51,8 @@ private:
     void StartLabelEdit(int item);
 
     CMacroRows m_rows;
+    // The rows as the list shows them.
+    std::vector<MacroRow> m_shown;
     // Escape was pressed in the label's edit box.
     BOOL m_bEditCancelled;
 };

@@ -330,6 +330,43 @@ TEST(DlgMacroConfig, OnlyMacrosAndNamesAreEditedAndNeverToNothing)
     EXPECT_EQ(bytes + "New Macro\\r\r\n", file.Read());
 }
 
+// In a long list only the rows an edit changes are made again; the list
+// still shows every row of the file in its place.
+TEST(DlgMacroConfig, ALongListShowsEachEditInPlace)
+{
+    std::string bytes, want;
+    std::vector<std::string> wantRows;
+    for (int i = 0; i < 2000; i++) {
+        std::string line = "m" + std::to_string(i) + ";x";
+        bytes += line + "\r\n";
+        if (i == 999) {
+            want += "\r\n";
+            wantRows.push_back(kSeparator);
+        }
+        want += line + "\r\n";
+        wantRows.push_back(line);
+    }
+    MacroFile file(&bytes);
+    std::vector<std::string> rows;
+    std::vector<int> kinds;
+    INT_PTR result = RunEditor([&](Editor& e) {
+        e.Select(1000);
+        e.Click(IDC_MACRO_SEPARATOR);
+        e.Click(IDC_MACRO_MOVE_UP);
+        e.Click(IDC_MACRO_MOVE_UP);
+        EXPECT_EQ(999, e.Selection());
+        rows = e.Rows();
+        kinds = e.Kinds();
+        PostMessageW(e.dialog, WM_COMMAND, ID_DLG_SAVE, 0);
+    });
+    EXPECT_EQ(IDOK, result);
+    EXPECT_TRUE(wantRows == rows);
+    ASSERT_EQ(2001u, kinds.size());
+    EXPECT_EQ(MACRO_ROW_SEPARATOR, kinds[999]);
+    EXPECT_EQ(MACRO_ROW_MACRO, kinds[1000]);
+    EXPECT_TRUE(want == file.Read());
+}
+
 // Save with a label still open takes what it holds.
 TEST(DlgMacroConfig, SaveFinishesTheLabelBeingEdited)
 {
