@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <commctrl.h>
 #include "app/DialogRoutines.h"
+#include "platform/shell/Orientation.h"
+#include "platform/shell/Screen.h"
 
 // The screen's device context for a query when the caller has none.
 static int ScreenCaps(int index)
@@ -282,4 +284,16 @@ void OnDialogVScroll(HWND dialog, UINT code, int thumbPos)
 {
     if (GetWindowLongPtrW(dialog, GWL_STYLE) & WS_VSCROLL)
         HandleDialogVScroll(dialog, code, thumbPos);
+}
+
+BOOL RelayoutForScreenShape(HINSTANCE resources, HWND dialog, const UINT templates[3],
+                            int* orientation)
+{
+    SIZE screen = GetScreenSize();
+    int shape = screen.cy > screen.cx ? 1 : screen.cx > screen.cy ? -1 : 0;
+    if (shape == *orientation)
+        return FALSE;
+    RelayoutDialog(resources, dialog, templates[shape == 1 ? 0 : shape == -1 ? 1 : 2]);
+    *orientation = shape;
+    return TRUE;
 }

@@ -38,3 +38,10 @@ void RemoveDialogCaption(HWND dialog);
 // The WM_VSCROLL handling of every scrollable dialog: HandleDialogVScroll
 // while the dialog has its scroll bar.
 void OnDialogVScroll(HWND dialog, UINT code, int thumbPos);
+
+// Lays the dialog out again from the template of the screen's shape:
+// templates[0] when it is taller than wide, [1] wider than tall, [2]
+// square. Nothing moves when *orientation (1, -1, 0) names that shape
+// already; else it becomes that shape. TRUE when the layout changed.
+BOOL RelayoutForScreenShape(HINSTANCE resources, HWND dialog, const UINT templates[3],
+                            int* orientation);

@@ -15,6 +15,7 @@
 #include "terminal/Terminal.h"
 #include "tools/DlgEasyCommand.h"
 #include "tools/EasyCommandHistory.h"
+#include "tools/MacroRows.h"
 
 namespace {
 
@@ -39,9 +40,7 @@ void CVexaroDlg::ShowMacroMenu()
     if (!menu.Create())
         return;
     WCHAR path[MAX_PATH];
-    WCHAR* end = GetAppFolder(path);
-    if (end && lstrlenW(path) + 9 < MAX_PATH) {
-        lstrcpyW(end, L"macro.txt");
+    if (GetMacroFilePath(path)) {
         CWaitCursor wait;
         menu.AddMacroFile(path);
     }

@@ -59,6 +59,20 @@
 #define IDC_OPT_BUFFER_LABEL        1121
 #define IDC_OPT_HWBUTTON_LABEL      1122
 #define IDC_OPT_BEEP_LABEL          1123
+// Macro editor: portrait, landscape and square templates.
+#define IDD_MACRO_CONFIG            163
+#define IDD_MACRO_CONFIG_LANDSCAPE  210
+#define IDD_MACRO_CONFIG_SQUARE     211
+#define IDC_MACRO_LIST              1053
+#define IDC_MACRO_NEW               1054
+#define IDC_MACRO_EDIT              1055
+#define IDC_MACRO_SEPARATOR         1056
+#define IDC_MACRO_DELETE            1057
+#define IDC_MACRO_MOVE_UP           1058
+#define IDC_MACRO_MOVE_DOWN         1059
+#define IDC_MACRO_SUBMENU_START     1063
+#define IDC_MACRO_SUBMENU_END       1064
+#define IDC_MACRO_KEY_INFO          1135
 // Command-line and key panel.
 #define IDD_EASY_COMMAND            144
 #define IDB_KEY_PANEL               155     // 179 x 41

@@ -1,8 +1,8 @@
 #include "platform/win32.h"
 #include "tools/DlgFileTransferStatus.h"
+#include "app/DialogRoutines.h"
 #include "app/MenuBar.h"
 #include "app/VexaroDlg.h"
-#include "platform/shell/Orientation.h"
 #include "platform/shell/Shell.h"
 #include "resources/resource.h"
 
@@ -624,15 +624,9 @@ void CDlgFileTransferStatus::OnMenuCancel()
 void CDlgFileTransferStatus::OnSize(UINT nType, int cx, int cy)
 {
     Default();
-    int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-    int orientation = height > width ? 1 : width > height ? -1 : 0;
-    if (orientation == m_nOrientation)
-        return;
-    UINT templateId = orientation == 1    ? IDD_TRANSFER_STATUS
-                      : orientation == -1 ? IDD_TRANSFER_STATUS_WIDE
-                                          : IDD_TRANSFER_STATUS_SQUARE;
-    RelayoutDialog(AfxGetResourceHandle(), m_hWnd, templateId);
-    m_nOrientation = orientation;
+    static const UINT templates[3] = {IDD_TRANSFER_STATUS, IDD_TRANSFER_STATUS_WIDE,
+                                      IDD_TRANSFER_STATUS_SQUARE};
+    RelayoutForScreenShape(AfxGetResourceHandle(), m_hWnd, templates, &m_nOrientation);
 }
 
 BOOL CDlgFileTransferStatus::DestroyWindow()

@@ -1,5 +1,6 @@
 #include "platform/win32.h"
 #include "tools/DlgOptions.h"
+#include "tools/DlgMacroConfig.h"
 #include "tools/DlgPickColor.h"
 #include "tools/OptionsLists.h"
 #include "tools/StringSort.h"
@@ -140,9 +141,6 @@ BOOL CDlgOptions::OnInitDialog()
 
     CheckDlgButton(IDC_OPT_LARGE_PANEL, m_options.largeKeyPanel ? BST_CHECKED : BST_UNCHECKED);
     FillBellSounds();
-    // The macro editor comes with its own dialog; until then the button
-    // has nothing to open.
-    ::EnableWindow(::GetDlgItem(m_hWnd, IDC_OPT_MACRO_CONFIG), FALSE);
     DrawFontPreview(TRUE);
     return TRUE;
 }
@@ -513,9 +511,12 @@ void CDlgOptions::OnChangeScreenBuffer()
         m_options.scrollBackLines = lines < MAX_SCROLL_BACK_LINES ? lines : MAX_SCROLL_BACK_LINES;
 }
 
-// The macro editor comes with its own dialog; the button stays disabled
-// until then.
-void CDlgOptions::OnMacroConfig() {}
+// The editor writes "macro.txt" itself; nothing comes back.
+void CDlgOptions::OnMacroConfig()
+{
+    CDlgMacroConfig editor(this);
+    editor.DoModal();
+}
 
 // A tap beside the controls does nothing.
 void CDlgOptions::OnLButtonDown(UINT, CPoint) {}

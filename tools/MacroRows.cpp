@@ -1,4 +1,5 @@
 #include "platform/win32.h"
+#include <climits>
 #include <cstring>
 #include "tools/MacroRows.h"
 #include "app/FileRoutines.h"
@@ -25,6 +26,39 @@ CString AnsiText(const char* line, int length)
     return text;
 }
 
+// The row's line with its CR LF, into out when not NULL (with room for a
+// NUL after it); its length, or -1 when the text cannot be converted. A
+// lone brace is escaped; a text that converts to nothing writes nothing.
+int RowLine(const MacroRow& row, char* out)
+{
+    const char* fixed = row.kind == MACRO_ROW_START       ? "{\r\n"
+                        : row.kind == MACRO_ROW_END       ? "}\r\n"
+                        : row.kind == MACRO_ROW_SEPARATOR ? "\r\n"
+                                                          : NULL;
+    if (fixed) {
+        int n = lstrlenA(fixed);
+        if (out)
+            memcpy(out, fixed, n);
+        return n;
+    }
+    if (row.text.IsEmpty())
+        return 0;
+    int n = WideCharToMultiByte(CP_ACP, 0, row.text, -1, NULL, 0, NULL, NULL) - 1;
+    if (n <= 0)
+        return n;
+    char one[2] = "";
+    if (n == 1)
+        WideCharToMultiByte(CP_ACP, 0, row.text, -1, one, 2, NULL, NULL);
+    int escape = n == 1 && (one[0] == '{' || one[0] == '}');
+    if (out) {
+        if (escape)
+            out[0] = '\\';
+        WideCharToMultiByte(CP_ACP, 0, row.text, -1, out + escape, n + 1, NULL, NULL);
+        memcpy(out + escape + n, "\r\n", 2);
+    }
+    return escape + n + 2;
+}
+
 BOOL OnRowLine(void* context, const char* line, int length, BOOL ended)
 {
     ((CMacroRows*)context)->AddLine(line, length, ended);
@@ -41,6 +75,15 @@ CString MacroRowText(const MacroRow& row)
     case MACRO_ROW_SEPARATOR: return L"------- [ Separator ] -------";
     }
     return row.text;
+}
+
+BOOL GetMacroFilePath(WCHAR path[MAX_PATH])
+{
+    WCHAR* end = GetAppFolder(path);
+    if (!end || lstrlenW(path) + 9 >= MAX_PATH)
+        return FALSE;
+    lstrcpyW(end, L"macro.txt");
+    return TRUE;
 }
 
 void CMacroRows::ReadFile(LPCWSTR path)
@@ -88,32 +131,27 @@ void CMacroRows::AddLine(const char* line, int length, BOOL ended)
 
 BOOL CMacroRows::FileBytes(CAnsiBuffer* bytes) const
 {
+    // Measured first, then filled in one block: a file may have a great
+    // many rows.
+    size_t total = 0;
     for (const MacroRow& row : rows) {
-        if (row.kind == MACRO_ROW_START) {
-            bytes->Append("{\r\n", 3);
-        } else if (row.kind == MACRO_ROW_END) {
-            bytes->Append("}\r\n", 3);
-        } else if (row.kind == MACRO_ROW_SEPARATOR) {
-            bytes->Append("\r\n", 2);
-        } else {
-            // A text that converts to nothing writes no line.
-            char* text = WideToMultiByteAlloc(CP_ACP, row.text);
-            if (!text)
-                return FALSE;
-            BOOL empty = *text == 0;
-            if (!empty) {
-                if (!lstrcmpA(text, "{") || !lstrcmpA(text, "}"))
-                    bytes->Append("\\", 1);
-                bytes->Append(text, lstrlenA(text));
-                bytes->Append("\r\n", 2);
-            }
-            delete[] text;
-            if (empty)
-                continue;
-        }
-        if (!bytes->text)
+        int n = RowLine(row, NULL);
+        if (n < 0)
+            return FALSE;
+        total += (size_t)n;
+        if (total >= INT_MAX)
             return FALSE;
     }
+    char* block = new char[total + 1];
+    if (!block)
+        return FALSE;
+    char* at = block;
+    for (const MacroRow& row : rows)
+        at += RowLine(row, at);
+    *at = 0;
+    bytes->Assign(NULL);
+    bytes->text = block;
+    bytes->capacity = (int)total + 1;
     return TRUE;
 }
 

@@ -25,6 +25,9 @@ struct MacroRow
 // What the list shows for a row.
 CString MacroRowText(const MacroRow& row);
 
+// "macro.txt" in the program's folder; FALSE when that path cannot be had.
+BOOL GetMacroFilePath(WCHAR path[MAX_PATH]);
+
 class CMacroRows {
 public:
     // The rows of a macro file; none when it cannot be opened or held.

@@ -112,3 +112,8 @@ int CListCtrl::HitTest(CPoint pt, UINT* pFlags) const
 {
     return (int)AfxHitTest<LVHITTESTINFO>(m_hWnd, LVM_HITTEST, pt, pFlags);
 }
+
+CEdit* CListCtrl::EditLabel(int nItem)
+{
+    return AfxControlFromHandle<CEdit>((HWND)SendMessage(LVM_EDITLABELW, nItem));
+}

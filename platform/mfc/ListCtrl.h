@@ -55,4 +55,7 @@ public:
         return (BOOL)SendMessage(LVM_ENSUREVISIBLE, nItem, bPartialOK);
     }
     int HitTest(CPoint pt, UINT* pFlags = NULL) const;
+    // Starts editing the item's label in place (the list needs
+    // LVS_EDITLABELS); the edit box, or NULL when no edit started.
+    CEdit* EditLabel(int nItem);
 };

@@ -86,31 +86,15 @@ protected:
         return text;
     }
 
-    RECT MenuButton()
-    {
-        RECT r = {};
-        HWND bar = window.MenuBar();
-        EXPECT_TRUE(SendMessageW(bar, TB_GETRECT, ID_SESSION_MENU, (LPARAM)&r));
-        MapWindowPoints(bar, NULL, (POINT*)&r, 2);
-        return r;
-    }
-
     // The Menu button, then the labels; TRUE once all were clicked.
     bool Choose(const std::vector<std::string>& labels, std::vector<std::string>* menus = NULL,
                 const char* screenshot = NULL)
     {
-        RECT button = MenuButton();
         char picture[MAX_PATH] = "";
         if (screenshot)
             wsprintfA(picture, "%s/%s-%dx%d.png", VEXARO_SCREENSHOT_DIR, screenshot,
                       GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-        CMenuChooser chooser(&button, labels, picture);
-        bool done = PumpDispatching([&] { return chooser.Done(0); }, 40000,
-                                    [&](MSG& msg) { Pump(msg); });
-        PumpFor(300);
-        if (menus)
-            *menus = chooser.m_menus;
-        return done;
+        return window.ChooseFromSessionMenu(labels, menus, picture);
     }
 
     void SendMarker() { window.m_pfnSend(&window, "Q", 1); }

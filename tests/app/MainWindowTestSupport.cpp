@@ -2,6 +2,7 @@
 #include <string>
 #include "MainWindowTestSupport.h"
 #include "ui_test.h"
+#include "menu_chooser.h"
 #include "app/MenuBar.h"
 #include "platform/shell/Power.h"
 #include "platform/shell/Shell.h"
@@ -141,6 +142,26 @@ bool CTestMainWindow::Shows(const char* text, DWORD timeoutMs)
                                if (!PreTranslateMessage(&msg))
                                    DispatchPlain(msg);
                            });
+}
+
+bool CTestMainWindow::ChooseFromSessionMenu(const std::vector<std::string>& labels,
+                                             std::vector<std::string>* menus,
+                                             const std::string& screenshot)
+{
+    RECT button = {};
+    HWND bar = MenuBar();
+    if (!::SendMessageW(bar, TB_GETRECT, ID_SESSION_MENU, (LPARAM)&button))
+        return false;
+    MapWindowPoints(bar, NULL, (POINT*)&button, 2);
+    CMenuChooser chooser(&button, labels, screenshot);
+    bool done = PumpDispatching([&] { return chooser.Done(0); }, 40000, [&](MSG& msg) {
+        if (!PreTranslateMessage(&msg))
+            DispatchPlain(msg);
+    });
+    PumpFor(300);
+    if (menus)
+        *menus = chooser.m_menus;
+    return done;
 }
 
 CString CTestMainWindow::Title()

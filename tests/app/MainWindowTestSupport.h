@@ -5,6 +5,7 @@
 #include "platform/win32.h"
 #include <functional>
 #include <string>
+#include <vector>
 #include "app/VexaroDlg.h"
 #include "MenuItemClicker.h"
 #include "ui_test.h"
@@ -57,6 +58,13 @@ public:
     // as its modal loop does, until the screen holds the text.
     bool Shows(const char* text, DWORD timeoutMs = 20000);
     CString Title();
+    // The command bar's Menu button tapped, then each label clicked in turn
+    // as CMenuChooser does, pumping as Shows does; true once all were. menus:
+    // what each menu showed; screenshot: a host path for a picture taken
+    // before the last click, or empty.
+    bool ChooseFromSessionMenu(const std::vector<std::string>& labels,
+                               std::vector<std::string>* menus = NULL,
+                               const std::string& screenshot = "");
 };
 
 // Types into the window of that title as a user would (xdotool). Enter is

@@ -253,6 +253,49 @@ TEST_F(SshEventSshdTest, AnSshFileOfTheAddressBookLogsIn)
     LogOut();
 }
 
+// What follows the key in sshd's log line that holds it, to its end.
+std::string LoggedAfter(const std::string& record, const std::string& key)
+{
+    size_t at = record.find(key);
+    if (at == std::string::npos)
+        return "<not logged: " + key + ">";
+    at += key.size();
+    return record.substr(at, record.find_first_of("\r\n", at) - at);
+}
+
+// Session menu > "SSH2 / More Info..." shows what sshd itself logged for
+// the connection: its identification line and the cipher, MAC and
+// compression agreed in both directions.
+TEST_F(SshEventSshdTest, MoreInfoShowsWhatTheServerAgreedOn)
+{
+    size_t logBefore = PeerRecordLength(s_sshd);
+    std::vector<SeenDialog> seen;
+    ASSERT_TRUE(LogIn({ kYes, kPassword }, &seen)) << Shown();
+    std::string record = RecordSince(s_sshd, logBefore);
+    // "kex: client->server cipher: aes256-cbc MAC: hmac-sha1 compression: none
+    // [preauth]"
+    std::string toServer = LoggedAfter(record, "kex: client->server cipher: ");
+    std::string toClient = LoggedAfter(record, "kex: server->client cipher: ");
+    ASSERT_EQ(toServer, toClient) << record;
+    size_t mac = toServer.find(" MAC: "), compression = toServer.find(" compression: ");
+    ASSERT_NE(std::string::npos, compression) << toServer;
+    std::string want = "> Protocol :\nSSH2 (" + LoggedAfter(record, "Local version string ") +
+                       ")\n> Cipher :\n" + toServer.substr(0, mac) + "\n> MAC :\n" +
+                       toServer.substr(mac + 6, compression - mac - 6) +
+                       "\n> Compression :\n" +
+                       toServer.substr(compression + 14, toServer.find(' ', compression + 14) -
+                                                              compression - 14);
+
+    CBoxWatcher box(L" SSH Connection Info");
+    std::vector<std::string> menus;
+    EXPECT_TRUE(window.ChooseFromSessionMenu({ "SSH2 / More Info..." }, &menus));
+    std::string shown = Utf8(box.Stop());
+    EXPECT_EQ(want, shown);
+    ASSERT_EQ(1u, menus.size());
+    EXPECT_EQ(0u, menus[0].find("SSH2 / More Info...|-|Macro|")) << menus[0];
+    LogOut();
+}
+
 HWND s_manager;
 std::vector<std::string> s_managerTypes;
 

@@ -241,6 +241,26 @@ TEST_F(ClassLibControls, ListInReportView)
     list.SetImageList(NULL, LVSIL_SMALL);
 }
 
+// In place, only where the list allows it, and only on an item it has.
+TEST_F(ClassLibControls, ListLabelsAreEditedInPlace)
+{
+    CListCtrl& list = m_dlg.m_list;
+    list.InsertColumn(0, L"Host", LVCFMT_LEFT, 60);
+    list.InsertItem(0, L"alpha");
+    EXPECT_EQ(nullptr, list.EditLabel(0));
+    list.ModifyStyle(0, LVS_EDITLABELS);
+    EXPECT_EQ(nullptr, list.EditLabel(5));
+    CEdit* edit = list.EditLabel(0);
+    ASSERT_NE(nullptr, edit);
+    EXPECT_EQ(ListView_GetEditControl(list.m_hWnd), edit->m_hWnd);
+    CString text;
+    edit->GetWindowText(text);
+    EXPECT_EQ("alpha", Utf8(text));
+    list.SetFocus();
+    EXPECT_EQ(nullptr, ListView_GetEditControl(list.m_hWnd));
+    list.ModifyStyle(LVS_EDITLABELS, 0);
+}
+
 TEST_F(ClassLibControls, TreeItemsImagesAndLabels)
 {
     CTreeCtrl& tree = m_dlg.m_tree;

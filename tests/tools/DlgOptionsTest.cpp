@@ -236,7 +236,7 @@ TEST(DlgOptions, EnterRulesExcludeEachOther)
     }
 }
 
-TEST(DlgOptions, CancelHandsBackNothingAndTheMacroButtonWaits)
+TEST(DlgOptions, CancelHandsBackNothingAndTheMacroButtonIsOn)
 {
     bool configEnabled = true;
     INT_PTR result = RunOptions(DefaultRecord(), [&](HWND dialog) {
@@ -245,7 +245,7 @@ TEST(DlgOptions, CancelHandsBackNothingAndTheMacroButtonWaits)
         PumpFor(200);
     });
     EXPECT_EQ(IDCANCEL, result);
-    EXPECT_FALSE(configEnabled);
+    EXPECT_TRUE(configEnabled);
 }
 
 TEST(DlgOptions, PreviewShowsTheRecordsColours)
@@ -469,15 +469,6 @@ const UINT kControls[] = {IDC_OPT_FONT, IDC_OPT_CHARSET, IDC_OPT_POINT_SIZE, IDC
                           IDC_OPT_HWBUTTON_LABEL, IDC_OPT_HWBUTTON, IDC_OPT_MACRO_CONFIG,
                           IDC_OPT_KEY, IDC_OPT_KEYMAP_TYPE, IDC_OPT_KEY_TEXT};
 
-// Where a control lies in the dialog's client area; a combo box by its
-// closed field.
-RECT ControlRect(HWND dialog, UINT id)
-{
-    RECT rc = WindowRectOf(GetDlgItem(dialog, id));
-    MapWindowPoints(NULL, dialog, (POINT*)&rc, 2);
-    return rc;
-}
-
 // An up-down sits on its buddy's border.
 bool IsBuddyPair(UINT a, UINT b)
 {
@@ -491,21 +482,7 @@ bool IsBuddyPair(UINT a, UINT b)
 // Every control inside the client area and clear of the others.
 void ExpectLaidOut(HWND dialog)
 {
-    RECT client;
-    GetClientRect(dialog, &client);
-    for (UINT id : kControls) {
-        RECT rc = ControlRect(dialog, id);
-        EXPECT_GE(rc.left, 0) << id;
-        EXPECT_GE(rc.top, 0) << id;
-        EXPECT_LE(rc.right, client.right) << id;
-        EXPECT_LE(rc.bottom, client.bottom) << id;
-        for (UINT other : kControls) {
-            RECT both, otherRect = ControlRect(dialog, other);
-            if (other != id && !IsBuddyPair(id, other) && IntersectRect(&both, &rc, &otherRect)) {
-                ADD_FAILURE() << id << " overlaps " << other;
-            }
-        }
-    }
+    ExpectControlsLaidOut(dialog, kControls, ARRAYSIZE(kControls), IsBuddyPair);
 }
 
 // The screen turns under the open dialog: portrait and landscape lay it

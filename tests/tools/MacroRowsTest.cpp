@@ -1,6 +1,7 @@
 // The macro editor's rows: "macro.txt" read into rows and written back
 // byte for byte, and the row operations, as tables.
 #include "platform/win32.h"
+#include <random>
 #include <string>
 #include <vector>
 #include "file_bytes.h"
@@ -129,6 +130,47 @@ TEST(MacroRows, EditsKeepEachNameAfterItsStart)
         }
         EXPECT_EQ(c.rows, Describe(rows)) << c.name;
         EXPECT_EQ(c.selection, selection) << c.name;
+    }
+}
+
+// Whatever a damaged file holds, the rows are what was read, and their
+// file read again gives the same rows.
+TEST(MacroRows, DamagedFilesGiveWhatWasReadAndNeverCrash)
+{
+    {
+        // A NUL ends the text the list shows and the file keeps.
+        CMacroRows rows = RowsOf(std::string("a\0b;c\r\n{\r\nS\0T\r\n}\r\n", 18));
+        EXPECT_EQ("m:a|{|n:S|}", Describe(rows));
+        EXPECT_EQ("a\r\n{\r\nS\r\n}\r\n", BytesOf(rows));
+    }
+    {
+        // A 100 MB line.
+        CMacroRows rows = RowsOf("big;" + std::string(100 * 1024 * 1024, 'x') + "\r\nend");
+        ASSERT_EQ(2u, rows.rows.size());
+        EXPECT_EQ(4 + 100 * 1024 * 1024, rows.rows[0].text.GetLength());
+        EXPECT_EQ(0, lstrcmpW(L"end", rows.rows[1].text));
+    }
+    {
+        // A million lines, ends that close nothing among them.
+        std::string many;
+        for (int i = 0; i < 500000; i++)
+            many += "}\r\nm\r\n";
+        CMacroRows rows = RowsOf(many);
+        ASSERT_EQ(1000000u, rows.rows.size());
+        EXPECT_EQ(MACRO_ROW_END, rows.rows[999998].kind);
+        EXPECT_EQ(MACRO_ROW_MACRO, rows.rows[999999].kind);
+        EXPECT_EQ(many, BytesOf(rows));
+    }
+    // Random bytes but NUL (which ends a text, above), braces and line ends
+    // among them.
+    std::mt19937 random(16);
+    for (int round = 0; round < 20; round++) {
+        std::string bytes(4096, 0);
+        for (char& b : bytes)
+            b = (char)(random() % 7 == 0 ? "\r\n{}\\"[random() % 5] : 1 + random() % 255);
+        CMacroRows rows = RowsOf(bytes);
+        CMacroRows again = RowsOf(BytesOf(rows));
+        EXPECT_EQ(Describe(rows), Describe(again)) << round;
     }
 }
 

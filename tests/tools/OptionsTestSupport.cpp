@@ -1,5 +1,6 @@
 #include "platform/win32.h"
 #include "OptionsTestSupport.h"
+#include "gtest_wrap.h"
 #include "app/FileRoutines.h"
 #include "resources/resource.h"
 #include "terminal/BitmapFont.h"
@@ -103,6 +104,34 @@ CString AppFolderFile(LPCWSTR name)
         return CString();
     lstrcpyW(end, name);
     return path;
+}
+
+RECT ControlRect(HWND dialog, UINT id)
+{
+    RECT rc = WindowRectOf(GetDlgItem(dialog, id));
+    MapWindowPoints(NULL, dialog, (POINT*)&rc, 2);
+    return rc;
+}
+
+void ExpectControlsLaidOut(HWND dialog, const UINT* ids, int count,
+                           bool (*mayOverlap)(UINT, UINT))
+{
+    RECT client;
+    GetClientRect(dialog, &client);
+    for (int i = 0; i < count; i++) {
+        RECT rc = ControlRect(dialog, ids[i]);
+        EXPECT_GE(rc.left, 0) << ids[i];
+        EXPECT_GE(rc.top, 0) << ids[i];
+        EXPECT_LE(rc.right, client.right) << ids[i];
+        EXPECT_LE(rc.bottom, client.bottom) << ids[i];
+        for (int j = 0; j < count; j++) {
+            RECT both, other = ControlRect(dialog, ids[j]);
+            if (j != i && !(mayOverlap && mayOverlap(ids[i], ids[j])) &&
+                IntersectRect(&both, &rc, &other)) {
+                ADD_FAILURE() << ids[i] << " overlaps " << ids[j];
+            }
+        }
+    }
 }
 
 static const WCHAR kShellKeys[] = L"Software\\Microsoft\\Shell\\Keys";

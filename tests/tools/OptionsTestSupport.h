@@ -57,3 +57,11 @@ bool SaveScreen(const char* name);
 
 // A file in the program's folder.
 CString AppFolderFile(LPCWSTR name);
+
+// Where a control lies in the dialog's client area; a combo box by its
+// closed field.
+RECT ControlRect(HWND dialog, UINT id);
+// Each of the controls inside the dialog's client area and clear of the
+// others, but for the pairs that mayOverlap (when given) allows.
+void ExpectControlsLaidOut(HWND dialog, const UINT* ids, int count,
+                           bool (*mayOverlap)(UINT, UINT) = nullptr);
