@@ -164,6 +164,7 @@ public:
     int m_nSavedColumn, m_nSavedRow;
     BYTE m_nPendingLead;
     RECT m_rcDirty;
+    RECT m_rcUnpainted;         // invalidated in the window, not yet copied by Paint
     HANDLE m_hCapture;
     WCHAR m_strBellPath[MAX_PATH];
     TermByteHandler m_pfnByteHandler;

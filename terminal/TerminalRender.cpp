@@ -391,6 +391,9 @@ void CTerminal::Paint(HDC hdc, const RECT* rect)
     Lock();
     BitBlt(hdc, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top,
            BackBufferDC(), rect->left, rect->top, SRCCOPY);
+    // Whatever was invalidated before now is either in this paint or still
+    // in the update region: the next flush invalidates afresh.
+    SetRectEmpty(&m_rcUnpainted);
     Unlock();
 }
 
