@@ -1,5 +1,6 @@
 #include "platform/win32.h"
 #include "terminal/MonoMask.h"
+#include <cstdint>
 #include <cstring>
 
 BOOL CMonoMask::s_bGdiOnly = FALSE;
@@ -50,7 +51,7 @@ BOOL CMonoMask::Load(HBITMAP mono)
         for (int y = 0; y < info.bmHeight; y++)
             for (int x = 0; x < info.bmWidth; x++) {
                 BYTE bit = (bits[y * stride + x / 8] >> (7 - x % 8)) & 1;
-                m_pPixels[y * info.bmWidth + x] = bit ^ zeroIsPaper;
+                m_pPixels[y * info.bmWidth + x] = (bit ^ zeroIsPaper) ? 0xFF : 0;
             }
         m_nWidth = info.bmWidth;
         m_nHeight = info.bmHeight;
@@ -190,11 +191,30 @@ void CMonoMask::Put(int x, int y, int srcX, int cx, int cy)
         bottom = m_nHeight;
     if (m_pBits == NULL || srcX < 0 || left >= right || top >= bottom)
         return;
+    // Paper pixels are all ones: a pixel is ink ^ ((ink ^ paper) & mask),
+    // eight or four at a time.
+    const uint64_t ink = 0x0101010101010101ull * m_index[0];
+    const uint64_t flip = ink ^ (0x0101010101010101ull * m_index[1]);
+    int width = right - left;
     for (int row = top; row < bottom; row++) {
-        const BYTE* from = m_pPixels + row * m_nWidth + srcX;
-        BYTE* to = m_pBits + (m_cyTarget - 1 - (y + row)) * m_nStride + x;
-        for (int col = left; col < right; col++)
-            to[col] = m_index[from[col]];
+        const BYTE* from = m_pPixels + row * m_nWidth + srcX + left;
+        BYTE* to = m_pBits + (m_cyTarget - 1 - (y + row)) * m_nStride + x + left;
+        int col = 0;
+        for (; col + 8 <= width; col += 8) {
+            uint64_t mask;
+            memcpy(&mask, from + col, 8);
+            uint64_t pixels = ink ^ (flip & mask);
+            memcpy(to + col, &pixels, 8);
+        }
+        if (col + 4 <= width) {
+            uint32_t mask;
+            memcpy(&mask, from + col, 4);
+            uint32_t pixels = (uint32_t)ink ^ ((uint32_t)flip & mask);
+            memcpy(to + col, &pixels, 4);
+            col += 4;
+        }
+        for (; col < width; col++)
+            to[col] = m_index[from[col] & 1];
     }
 }
 

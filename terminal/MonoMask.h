@@ -33,7 +33,7 @@ private:
     BOOL MakeProbe(HDC dc, BYTE* bits);
     void ReleaseProbe();
 
-    BYTE* m_pPixels;        // a byte a pixel, top row first: 0 ink, 1 paper
+    BYTE* m_pPixels;        // a byte a pixel, top row first: 0 ink, 0xFF paper
     int m_nWidth;
     int m_nHeight;
     BYTE* m_pBits;          // the bound DIB's bits, bottom row first

@@ -251,7 +251,7 @@ void CTerminal::ScrollPixels(int rows)
         return;
     }
     RECT client = { 0, 0, m_cxClient, m_cyClient };
-    ScrollDC(m_pBackBuffer->m_hDC, 0, -rows * m_cyCell, &client, &client, NULL, NULL);
+    m_pBackBuffer->Scroll(&client, 0, -rows * m_cyCell);
     RECT strip = client;
     if (rows > 0)
         strip.top = m_cyClient - rows * m_cyCell;

@@ -400,8 +400,8 @@ void CTerminal::Paint(HDC hdc, const RECT* rect)
 void CTerminal::InvertArea(const RECT* rect)
 {
     Lock();
-    PatBlt(BackBufferDC(), rect->left, rect->top, rect->right - rect->left,
-           rect->bottom - rect->top, DSTINVERT);
+    if (m_pBackBuffer != NULL)
+        m_pBackBuffer->Invert(rect);
     Unlock();
 }
 

@@ -111,3 +111,48 @@ TEST(RenderPaint, TheWindowShowsTheBackBufferAfterEveryStream)
                                     << ", column " << at % width;
     }
 }
+
+namespace {
+
+std::vector<BYTE> BackBufferBytes(CTermHarness* h)
+{
+    GdiFlush();
+    const CBackBuffer* b = h->term->m_pBackBuffer;
+    return std::vector<BYTE>(b->m_pBits, b->m_pBits + b->m_header.biSizeImage);
+}
+
+}  // namespace
+
+// The blink step inverts on the window's thread while a worker draws
+// glyphs, scrolls and inserts straight into the bits: every write of
+// either side is made under the lock, so a pass that inverts twice falls
+// between two blocks and leaves exactly the picture of the stream.
+TEST(RenderPaint, InversionsWhileAWorkerDrawsLeaveItsPicture)
+{
+    std::string stream;
+    for (int i = 0; i < 40; i++)
+        stream += Stream() + "\x1b[4h\x1b[3;1Hinserted\x1b[4l\x1b" "D\x1b" "D";
+    CTermHarness quiet;
+    ASSERT_TRUE(quiet.Create(40, 12, CTermHarness::DefaultOptions()));
+    quiet.Feed(stream.data(), stream.size(), 64);
+    std::vector<BYTE> expected = BackBufferBytes(&quiet);
+
+    CTermHarness h;
+    ASSERT_TRUE(h.Create(40, 12, CTermHarness::DefaultOptions()));
+    FeedJob job = { &h, stream, 64 };
+    HANDLE worker = CreateThread(NULL, 0, FeedJobOnWorker, &job, 0, NULL);
+    ASSERT_NE((HANDLE)NULL, worker);
+    const RECT areas[] = { { 0, 0, 240, 120 }, { 6, 10, 60, 20 }, { 100, 50, 101, 51 } };
+    int inversions = 0;
+    while (WaitForSingleObject(worker, 0) != WAIT_OBJECT_0) {
+        // As the blink step does, the pass holds the lock.
+        const RECT& r = areas[inversions++ % 3];
+        h.term->Lock();
+        h.term->InvertArea(&r);
+        h.term->InvertArea(&r);
+        h.term->Unlock();
+    }
+    CloseHandle(worker);
+    EXPECT_GT(inversions, 0);
+    EXPECT_TRUE(expected == BackBufferBytes(&h)) << inversions << " double inversions";
+}
