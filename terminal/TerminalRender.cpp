@@ -293,7 +293,8 @@ void CTerminal::DrawLineDrawGlyph(int x, int y, int c)
             mask->Load(m_hLineDrawCell);
     }
     if (mask->Begin(BackBufferDC())) {
-        mask->Put(x, y, 0, m_cxCell, m_cyCell);
+        int srcX = 0;
+        mask->PutCells(x, y, &srcX, 1, m_cxCell, m_cyCell);
         return;
     }
     PrepareLineDrawGlyph(c);
