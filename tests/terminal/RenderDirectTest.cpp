@@ -70,6 +70,7 @@ struct DirectCase {
     int fontNumber;
     bool doubleByte;
     bool underline;
+    int laterFont;      // the font the options switch to halfway, 0: none
 };
 
 }  // namespace
@@ -99,9 +100,15 @@ protected:
                          { 230, 120, 300, 200 }, { -5, -5, 3, 3 }, { 40, 0, 41, 130 } };
         size_t half = stream.size() / 2;
         for (size_t done = 0; done < stream.size(); done += 97) {
-            if (done <= half && half < done + 97)
+            if (done <= half && half < done + 97) {
                 for (const RECT& r : areas)
                     m_term->InvertArea(&r);
+                if (c.laterFont) {
+                    TERMINAL_OPTIONS later = options;
+                    later.fontNumber = c.laterFont;
+                    m_term->ApplyFontAndColors(&later);
+                }
+            }
             m_term->Feed(m_owner, (const BYTE*)stream.data() + done,
                          (int)(stream.size() - done < 97 ? stream.size() - done : 97));
         }
@@ -121,6 +128,8 @@ TEST_F(RenderDirectTest, DirectCopiesEqualGdisPixelForPixel)
         { "font 2", 2, false, false },
         { "font 1, underlined", 1, false, true },
         { "font 2, Shift-JIS", 2, true, false },
+        { "font 1, then font 2 during the session", 1, false, false, 2 },
+        { "font 2, then font 1 during the session", 2, false, true, 1 },
     };
     for (const DirectCase& c : cases) {
         for (unsigned seed = 1; seed <= 3; seed++) {
