@@ -19,9 +19,11 @@ const char kHelp[] =
     "usage: sshfeed [--mib N] [--terminal on|off]\n"
     "Starts sshd on loopback (aes128-cbc, hmac-sha1) and runs\n"
     "  base64 -w 76 /dev/zero | head -c N MiB (default 256)\n"
-    "in a pty shell twice: once through CSsh2Session, every block fed to an\n"
-    "80 x 24 terminal as a session feeds it (parsed, stored, drawn into its\n"
-    "back buffer), once through OpenSSH's 'ssh -tt' into /dev/null. Prints\n"
+    "in a pty shell twice: once through CSsh2Session, every block fed on the\n"
+    "session's thread to an 80 x 24 terminal in a visible window as a\n"
+    "session feeds it (parsed, stored, drawn into its back buffer, the\n"
+    "window invalidated and painted by its own thread), once through\n"
+    "OpenSSH's 'ssh -tt' into /dev/null. Prints\n"
     "both rates in MB/s (MB = 10^6 bytes of the shell's output) and their\n"
     "ratio. With --terminal off the session's bytes are only counted.\n";
 
@@ -53,7 +55,7 @@ double Now()
 double ThroughSession(const SshPeerServer& sshd, int mib, bool feed, long long* bytes)
 {
     CTermHarness terminal;
-    if (!terminal.Create(80, 24, CTermHarness::DefaultOptions()))
+    if (!terminal.Create(80, 24, CTermHarness::DefaultOptions(), feed))
         return -1;
     Sink sink = { &terminal, 0, std::string(), false };
     CSshPeerOwner owner;

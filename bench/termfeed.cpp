@@ -13,12 +13,15 @@ namespace {
 
 const char kHelp[] =
     "usage: termfeed [--mib N] [--stream NAME] [--drawing on|off|both] [--repeat N]\n"
+    "                [--face NAME]\n"
     "Feeds N MiB (default 32) of each generated stream to a terminal of\n"
     "80 x 24 cells (built-in 6 x 10 font, 100 scroll-back lines, auto-wrap\n"
     "off) in blocks of 1024 bytes, each block under the terminal's lock and\n"
     "followed by KeepCursorVisible and FlushInvalidRect, and prints\n"
     "'STREAM DRAWING MB/s' lines (MB = 10^6 bytes), the best of --repeat\n"
-    "runs (default 1), each on a new terminal.\n"
+    "runs (default 1), each on a new terminal. --face draws with that\n"
+    "fixed-pitch system face at 7 points (ExtTextOutW) in place of the\n"
+    "built-in font, on the same 480 x 240 pixels.\n"
     "\n"
     "Drawing on: every change is drawn into the back buffer at once, as\n"
     "in the program (glyph blits, line redraws, ScrollDC of the view).\n"
@@ -32,13 +35,20 @@ const char kHelp[] =
     "\n"
     "Streams:\n";
 
-double FeedSeconds(const std::string& bytes, const bench::StreamInfo& info, bool drawing)
+double FeedSeconds(const std::string& bytes, const bench::StreamInfo& info, bool drawing,
+                   const char* face)
 {
     TERMINAL_OPTIONS options = CTermHarness::DefaultOptions();
+    if (face) {
+        options.fontNumber = 0;
+        options.pointSize = 7;
+        MultiByteToWideChar(CP_UTF8, 0, face, -1, options.faceName, 32);
+    }
     if (info.shiftJis)
         CTermHarness::UseShiftJis(&options);
     CTermHarness h;
-    if (!h.Create(80, 24, options) || !h.term->HasFont() || !h.term->BackBufferDC())
+    if (!h.Create(80, 24, options) || !h.term->HasFont() || !h.term->BackBufferDC() ||
+        (face != nullptr) != (h.term->m_pBitmapFont == nullptr))
         return -1;
     if (!drawing) {
         delete h.term->m_pBackBuffer;
@@ -71,6 +81,7 @@ int main(int argc, char** argv)
     int repeat = 1;
     bool on = true;
     bool off = true;
+    const char* face = nullptr;
     for (int i = 1; i < argc; i++) {
         const char* option = argv[i];
         const char* value = i + 1 < argc ? argv[++i] : "";
@@ -83,6 +94,9 @@ int main(int argc, char** argv)
         } else if (!strcmp(option, "--repeat")) {
             repeat = atoi(value);
             known = repeat > 0;
+        } else if (!strcmp(option, "--face")) {
+            face = value;
+            known = *value != 0;
         } else if (!strcmp(option, "--stream")) {
             known = bench::FindStream(value, &only) != nullptr;
         } else if (!strcmp(option, "--drawing")) {
@@ -102,7 +116,7 @@ int main(int argc, char** argv)
             if (drawing ? !on : !off)
                 continue;
             double seconds = bench::BestSeconds(repeat, [&] {
-                return FeedSeconds(bytes, bench::kStreams[s], drawing);
+                return FeedSeconds(bytes, bench::kStreams[s], drawing, face);
             });
             if (seconds <= 0) {
                 fprintf(stderr, "termfeed: cannot set up the terminal\n");

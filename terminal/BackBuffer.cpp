@@ -1,6 +1,9 @@
 #include "platform/win32.h"
 #include "terminal/BackBuffer.h"
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include "terminal/MonoMask.h"
 
 // The header and the colour table are handed to GDI as one BITMAPINFO.
 static_assert(offsetof(CBackBuffer, m_colors)
@@ -97,4 +100,80 @@ CBackBuffer::~CBackBuffer()
     }
     if (m_hDib != NULL)
         DeleteObject(m_hDib);
+}
+
+// The same switch as the glyph copies: the tests draw one way and the other.
+BYTE* CBackBuffer::DirectBits()
+{
+    if (m_hDC == NULL || m_pBits == NULL || CMonoMask::s_bGdiOnly)
+        return NULL;
+    GdiFlush();
+    return m_pBits;
+}
+
+// Row y counted from the top; the DIB is stored bottom-up.
+BYTE* CBackBuffer::Row(int y) const
+{
+    int stride = ((m_header.biWidth * 8 + 31) & ~31) / 8;
+    return m_pBits + (size_t)(m_header.biHeight - 1 - y) * stride;
+}
+
+BOOL CBackBuffer::ClipToBitmap(const RECT* rect, RECT* out) const
+{
+    RECT bounds = { 0, 0, m_header.biWidth, m_header.biHeight };
+    RECT r = { rect->left < rect->right ? rect->left : rect->right,
+               rect->top < rect->bottom ? rect->top : rect->bottom,
+               rect->left < rect->right ? rect->right : rect->left,
+               rect->top < rect->bottom ? rect->bottom : rect->top };
+    return IntersectRect(out, &r, &bounds);
+}
+
+void CBackBuffer::Scroll(const RECT* area, int dx, int dy)
+{
+    if (DirectBits() == NULL) {
+        ScrollDC(m_hDC, dx, dy, area, area, NULL, NULL);
+        return;
+    }
+    // Every source pixel lies in the area cut to the bitmap, and so does
+    // every destination pixel.
+    RECT r, to;
+    if (!ClipToBitmap(area, &r))
+        return;
+    to = r;
+    OffsetRect(&to, dx, dy);
+    if (!IntersectRect(&to, &to, &r))
+        return;
+    int width = to.right - to.left;
+    if (dy <= 0) {
+        for (int y = to.top; y < to.bottom; y++)
+            memmove(Row(y) + to.left, Row(y - dy) + to.left - dx, width);
+    } else {
+        for (int y = to.bottom - 1; y >= to.top; y--)
+            memmove(Row(y) + to.left, Row(y - dy) + to.left - dx, width);
+    }
+}
+
+void CBackBuffer::Invert(const RECT* rect)
+{
+    if (DirectBits() == NULL) {
+        PatBlt(m_hDC, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top,
+               DSTINVERT);
+        return;
+    }
+    // DSTINVERT on a palette bitmap inverts the index bits.
+    RECT r;
+    if (!ClipToBitmap(rect, &r))
+        return;
+    for (int y = r.top; y < r.bottom; y++) {
+        BYTE* p = Row(y) + r.left;
+        int n = r.right - r.left, i = 0;
+        for (; i + 8 <= n; i += 8) {
+            uint64_t v;
+            memcpy(&v, p + i, 8);
+            v = ~v;
+            memcpy(p + i, &v, 8);
+        }
+        for (; i < n; i++)
+            p[i] = (BYTE)~p[i];
+    }
 }

@@ -112,9 +112,14 @@ void CBitmapFont::DrawString(HDC hdc, int x, int y, const BYTE* text, int n)
         return;
     int cx = m_info.cellWidth, cy = m_info.cellHeight;
     if (m_mask.Begin(hdc)) {
-        for (int i = 0; i < n; i++) {
-            int glyph = text[i] < kFirstGlyph ? kFirstGlyph : text[i];
-            m_mask.Put(x + i * cx, y, (glyph - kFirstGlyph) * cx, cx, cy);
+        int srcX[128];
+        for (int done = 0; done < n; done += 128) {
+            int count = n - done < 128 ? n - done : 128;
+            for (int i = 0; i < count; i++) {
+                int glyph = text[done + i] < kFirstGlyph ? kFirstGlyph : text[done + i];
+                srcX[i] = (glyph - kFirstGlyph) * cx;
+            }
+            m_mask.PutCells(x + done * cx, y, srcX, count, cx, cy);
         }
         if (m_flags & kFlagUnderline)
             m_mask.PutRow(x, y + cy - (int)m_info.underlineOffset, n * cx);

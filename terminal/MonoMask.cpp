@@ -1,11 +1,12 @@
 #include "platform/win32.h"
 #include "terminal/MonoMask.h"
+#include <cstdint>
 #include <cstring>
 
 BOOL CMonoMask::s_bGdiOnly = FALSE;
 
 CMonoMask::CMonoMask()
-    : m_pPixels(NULL), m_nWidth(0), m_nHeight(0), m_pBits(NULL), m_nStride(0), m_cxTarget(0),
+    : m_pPixels(NULL), m_pRow(NULL), m_nRowSize(0), m_nWidth(0), m_nHeight(0), m_pBits(NULL), m_nStride(0), m_cxTarget(0),
       m_cyTarget(0), m_index(), m_pBound(NULL), m_mapped(), m_nMapped(0), m_hProbeDC(NULL),
       m_hProbe(NULL), m_hProbeOld(NULL), m_pProbeBits(NULL), m_hSampleDC(NULL), m_hSample(NULL),
       m_hSampleOld(NULL)
@@ -15,6 +16,7 @@ CMonoMask::CMonoMask()
 CMonoMask::~CMonoMask()
 {
     Release();
+    delete[] m_pRow;
     ReleaseProbe();
 }
 
@@ -37,7 +39,8 @@ BOOL CMonoMask::Load(HBITMAP mono)
     format.header.biCompression = BI_RGB;
     int stride = ((info.bmWidth + 31) & ~31) / 8;
     BYTE* bits = new BYTE[stride * info.bmHeight];
-    m_pPixels = new BYTE[info.bmWidth * info.bmHeight];
+    // The spare bytes let PutCells read eight mask bytes at the last column.
+    m_pPixels = new BYTE[info.bmWidth * info.bmHeight + 8]();
     HDC screen = GetDC(NULL);
     BOOL read = bits && m_pPixels && screen
         && GetDIBits(screen, mono, 0, info.bmHeight, bits, (BITMAPINFO*)&format, DIB_RGB_COLORS)
@@ -50,7 +53,7 @@ BOOL CMonoMask::Load(HBITMAP mono)
         for (int y = 0; y < info.bmHeight; y++)
             for (int x = 0; x < info.bmWidth; x++) {
                 BYTE bit = (bits[y * stride + x / 8] >> (7 - x % 8)) & 1;
-                m_pPixels[y * info.bmWidth + x] = bit ^ zeroIsPaper;
+                m_pPixels[y * info.bmWidth + x] = (bit ^ zeroIsPaper) ? 0xFF : 0;
             }
         m_nWidth = info.bmWidth;
         m_nHeight = info.bmHeight;
@@ -190,11 +193,30 @@ void CMonoMask::Put(int x, int y, int srcX, int cx, int cy)
         bottom = m_nHeight;
     if (m_pBits == NULL || srcX < 0 || left >= right || top >= bottom)
         return;
+    // Paper pixels are all ones: a pixel is ink ^ ((ink ^ paper) & mask),
+    // eight or four at a time.
+    const uint64_t ink = 0x0101010101010101ull * m_index[0];
+    const uint64_t flip = ink ^ (0x0101010101010101ull * m_index[1]);
+    int width = right - left;
     for (int row = top; row < bottom; row++) {
-        const BYTE* from = m_pPixels + row * m_nWidth + srcX;
-        BYTE* to = m_pBits + (m_cyTarget - 1 - (y + row)) * m_nStride + x;
-        for (int col = left; col < right; col++)
-            to[col] = m_index[from[col]];
+        const BYTE* from = m_pPixels + row * m_nWidth + srcX + left;
+        BYTE* to = m_pBits + (m_cyTarget - 1 - (y + row)) * m_nStride + x + left;
+        int col = 0;
+        for (; col + 8 <= width; col += 8) {
+            uint64_t mask;
+            memcpy(&mask, from + col, 8);
+            uint64_t pixels = ink ^ (flip & mask);
+            memcpy(to + col, &pixels, 8);
+        }
+        if (col + 4 <= width) {
+            uint32_t mask;
+            memcpy(&mask, from + col, 4);
+            uint32_t pixels = (uint32_t)ink ^ ((uint32_t)flip & mask);
+            memcpy(to + col, &pixels, 4);
+            col += 4;
+        }
+        for (; col < width; col++)
+            to[col] = m_index[from[col] & 1];
     }
 }
 
@@ -205,4 +227,55 @@ void CMonoMask::PutRow(int x, int y, int cx)
     int left = x < 0 ? 0 : x, right = x + cx > m_cxTarget ? m_cxTarget : x + cx;
     if (left < right)
         memset(m_pBits + (m_cyTarget - 1 - y) * m_nStride + left, m_index[0], right - left);
+}
+
+void CMonoMask::PutCells(int x, int y, const int* srcX, int n, int cx, int cy)
+{
+    if (m_pBits == NULL || n < 1 || cx < 1)
+        return;
+    // A cell reaching past the mask is drawn the careful way, cut to it.
+    BOOL inside = cy <= m_nHeight;
+    for (int i = 0; i < n && inside; i++)
+        inside = srcX[i] >= 0 && srcX[i] + cx <= m_nWidth;
+    if (!inside || n > (0x7FFFFFFF - 8) / cx) {
+        for (int i = 0; i < n; i++)
+            Put(x + i * cx, y, srcX[i], cx, cy);
+        return;
+    }
+    int left = x < 0 ? -x : 0, top = y < 0 ? -y : 0;
+    int right = n * cx, bottom = cy;
+    if (x + right > m_cxTarget)
+        right = m_cxTarget - x;
+    if (y + bottom > m_cyTarget)
+        bottom = m_cyTarget - y;
+    if (left >= right || top >= bottom)
+        return;
+    // Eight bytes are written for every cell, so the row has room for the
+    // last cell's spare ones.
+    int size = n * cx + 8;
+    if (size > m_nRowSize) {
+        BYTE* row = new BYTE[size];
+        if (row == NULL)
+            return;
+        delete[] m_pRow;
+        m_pRow = row;
+        m_nRowSize = size;
+    }
+    const uint64_t ink = 0x0101010101010101ull * m_index[0];
+    const uint64_t flip = ink ^ (0x0101010101010101ull * m_index[1]);
+    for (int r = top; r < bottom; r++) {
+        const BYTE* maskRow = m_pPixels + r * m_nWidth;
+        for (int i = 0; i < n; i++) {
+            const BYTE* from = maskRow + srcX[i];
+            BYTE* to = m_pRow + i * cx;
+            for (int col = 0; col < cx; col += 8) {
+                uint64_t mask;
+                memcpy(&mask, from + col, 8);
+                uint64_t pixels = ink ^ (flip & mask);
+                memcpy(to + col, &pixels, 8);
+            }
+        }
+        memcpy(m_pBits + (m_cyTarget - 1 - (y + r)) * m_nStride + x + left, m_pRow + left,
+               right - left);
+    }
 }

@@ -24,6 +24,10 @@ public:
     // one-pixel row in the text colour, both cut to the bitmap.
     void Put(int x, int y, int srcX, int cx, int cy);
     void PutRow(int x, int y, int cx);
+    // After Begin: n cells of cx x cy side by side from (x, y), cell i from
+    // the mask's columns srcX[i].., cut to the bitmap; each target row is
+    // made whole and written once.
+    void PutCells(int x, int y, const int* srcX, int n, int cx, int cy);
 
     // Set by the tests that hold these copies against GDI's own.
     static BOOL s_bGdiOnly;
@@ -33,7 +37,9 @@ private:
     BOOL MakeProbe(HDC dc, BYTE* bits);
     void ReleaseProbe();
 
-    BYTE* m_pPixels;        // a byte a pixel, top row first: 0 ink, 1 paper
+    BYTE* m_pPixels;        // a byte a pixel, top row first: 0 ink, 0xFF paper, 8 spare
+    BYTE* m_pRow;           // PutCells' row, m_nRowSize bytes
+    int m_nRowSize;
     int m_nWidth;
     int m_nHeight;
     BYTE* m_pBits;          // the bound DIB's bits, bottom row first

@@ -33,7 +33,7 @@ CTerminal::CTerminal(HWND owner, int width, int height, const TERMINAL_OPTIONS* 
       m_lines{ NULL, 0, 0, kLineArrayStep }, m_nScreenTop(0), m_nViewTop(0), m_nFirstColumn(0),
       m_attr(0), m_leadAttr(0), m_savedAttr(0), m_nFieldMark(0), m_palette(),
       m_crForeground(0), m_crBackground(0), m_nCursorColumn(0), m_nCursorLine(0),
-      m_nSavedColumn(-1), m_nSavedRow(-1), m_nPendingLead(0), m_rcDirty(),
+      m_nSavedColumn(-1), m_nSavedRow(-1), m_nPendingLead(0), m_rcDirty(), m_rcUnpainted(),
       m_hCapture(INVALID_HANDLE_VALUE), m_strBellPath(), m_pfnByteHandler(HandleGroundByte),
       m_nIntroducer(-1), m_bPrivateEquals(FALSE), m_bPrivateQuestion(FALSE), m_nParamChar(0),
       m_nParamIndex(0), m_params(), m_tabStops(), m_bAppCursorKeys(FALSE), m_bKeypadApp(FALSE),
@@ -251,7 +251,7 @@ void CTerminal::ScrollPixels(int rows)
         return;
     }
     RECT client = { 0, 0, m_cxClient, m_cyClient };
-    ScrollDC(m_pBackBuffer->m_hDC, 0, -rows * m_cyCell, &client, &client, NULL, NULL);
+    m_pBackBuffer->Scroll(&client, 0, -rows * m_cyCell);
     RECT strip = client;
     if (rows > 0)
         strip.top = m_cyClient - rows * m_cyCell;
@@ -459,17 +459,32 @@ void CTerminal::KeepCursorVisible()
     Unlock();
 }
 
+// Each invalidation is kept in m_rcUnpainted until Paint copies: while a
+// block's changes lie inside it, the window's update region already holds
+// them (or a paint that has begun will copy them, Paint copying under the
+// lock what was drawn before), and the block costs no call to the window.
+// A feeding worker does not wait for the paint either: the window's thread
+// paints when it next reads its queue, the blocks drawn meanwhile coming
+// out in one paint. On the window's own thread the window is updated at
+// once. The whole box is invalidated, since the paint only reaches what
+// lies in the update region.
 void CTerminal::FlushInvalidRect(HWND hwnd)
 {
     Lock();
     RECT dirty = m_rcDirty;
     SetRectEmpty(&m_rcDirty);
+    RECT both;
+    UnionRect(&both, &m_rcUnpainted, &dirty);
+    BOOL waiting = IsRectEmpty(&dirty) || EqualRect(&both, &m_rcUnpainted);
+    if (!waiting)
+        m_rcUnpainted = both;
     Unlock();
-    if (IsRectEmpty(&dirty))
+    if (waiting)
         return;
     int depth = SuspendLock();
-    InvalidateRect(hwnd, &dirty, FALSE);
-    UpdateWindow(hwnd);
+    InvalidateRect(hwnd, &both, FALSE);
+    if (GetWindowThreadProcessId(hwnd, NULL) == GetCurrentThreadId())
+        UpdateWindow(hwnd);
     ResumeLock(depth);
 }
 

@@ -47,7 +47,11 @@ public:
     // whatever waits on the other thread: replies and the column switch
     // (SendMessage), the window update of FlushInvalidRect and the bell.
     // A byte handler of another module must do the same before it sends
-    // across threads.
+    // across threads. The back buffer's bits are written straight (glyphs,
+    // line-drawing cells, scrolls, inversion) only under this lock, as is
+    // every GDI call on its DC, and Paint copies under it: a paint never
+    // shows half a glyph or a half-moved row. The worker holds it only while
+    // it parses and draws a block, never while the window paints.
     void Lock();
     void Unlock();
     int SuspendLock();
@@ -164,6 +168,7 @@ public:
     int m_nSavedColumn, m_nSavedRow;
     BYTE m_nPendingLead;
     RECT m_rcDirty;
+    RECT m_rcUnpainted;         // invalidated in the window, not yet copied by Paint
     HANDLE m_hCapture;
     WCHAR m_strBellPath[MAX_PATH];
     TermByteHandler m_pfnByteHandler;

@@ -150,7 +150,7 @@ void CTerminal::DrawPrinted(CTermLine* line, WORD stored, int width)
         return;
     if (m_bInsertMode) {
         RECT rest = { x, y, m_cxClient, y + m_cyCell };
-        ScrollDC(m_pBackBuffer->m_hDC, cx, 0, &rest, &rest, NULL, NULL);
+        m_pBackBuffer->Scroll(&rest, cx, 0);
         AddDirty(x, y, m_cxClient - x, m_cyCell);
     }
     AddDirty(x, y, cx, m_cyCell);

@@ -293,7 +293,8 @@ void CTerminal::DrawLineDrawGlyph(int x, int y, int c)
             mask->Load(m_hLineDrawCell);
     }
     if (mask->Begin(BackBufferDC())) {
-        mask->Put(x, y, 0, m_cxCell, m_cyCell);
+        int srcX = 0;
+        mask->PutCells(x, y, &srcX, 1, m_cxCell, m_cyCell);
         return;
     }
     PrepareLineDrawGlyph(c);
@@ -391,14 +392,17 @@ void CTerminal::Paint(HDC hdc, const RECT* rect)
     Lock();
     BitBlt(hdc, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top,
            BackBufferDC(), rect->left, rect->top, SRCCOPY);
+    // Whatever was invalidated before now is either in this paint or still
+    // in the update region: the next flush invalidates afresh.
+    SetRectEmpty(&m_rcUnpainted);
     Unlock();
 }
 
 void CTerminal::InvertArea(const RECT* rect)
 {
     Lock();
-    PatBlt(BackBufferDC(), rect->left, rect->top, rect->right - rect->left,
-           rect->bottom - rect->top, DSTINVERT);
+    if (m_pBackBuffer != NULL)
+        m_pBackBuffer->Invert(rect);
     Unlock();
 }
 

@@ -1,6 +1,6 @@
-// The glyph and line-drawing copies written straight into the back buffer
-// against GDI's own BitBlt: the same random stream drawn both ways leaves
-// byte-identical back buffers.
+// The glyph and line-drawing copies, scrolls and inversions written straight
+// into the back buffer against GDI's own BitBlt, ScrollDC and PatBlt: the
+// same random stream drawn both ways leaves byte-identical back buffers.
 #include "platform/win32.h"
 #include <cstdio>
 #include <cstring>
@@ -70,6 +70,7 @@ struct DirectCase {
     int fontNumber;
     bool doubleByte;
     bool underline;
+    int laterFont;      // the font the options switch to halfway, 0: none
 };
 
 }  // namespace
@@ -93,10 +94,24 @@ protected:
         if (c.doubleByte)
             CTermHarness::UseShiftJis(&options);
         Open(options, 41, 13);
-        for (size_t done = 0; done < stream.size(); done += 97)
+        // Inverted areas, some across the edges, are drawn over and
+        // scrolled by the second half of the stream.
+        RECT areas[] = { { 0, 0, 13, 7 }, { 200, 100, 246, 130 }, { 30, 20, 31, 21 },
+                         { 230, 120, 300, 200 }, { -5, -5, 3, 3 }, { 40, 0, 41, 130 } };
+        size_t half = stream.size() / 2;
+        for (size_t done = 0; done < stream.size(); done += 97) {
+            if (done <= half && half < done + 97) {
+                for (const RECT& r : areas)
+                    m_term->InvertArea(&r);
+                if (c.laterFont) {
+                    TERMINAL_OPTIONS later = options;
+                    later.fontNumber = c.laterFont;
+                    m_term->ApplyFontAndColors(&later);
+                }
+            }
             m_term->Feed(m_owner, (const BYTE*)stream.data() + done,
                          (int)(stream.size() - done < 97 ? stream.size() - done : 97));
-        RECT areas[] = { { 0, 0, 13, 7 }, { 200, 100, 246, 130 }, { 30, 20, 31, 21 } };
+        }
         for (const RECT& r : areas)
             m_term->InvertArea(&r);
         GdiFlush();
@@ -113,6 +128,8 @@ TEST_F(RenderDirectTest, DirectCopiesEqualGdisPixelForPixel)
         { "font 2", 2, false, false },
         { "font 1, underlined", 1, false, true },
         { "font 2, Shift-JIS", 2, true, false },
+        { "font 1, then font 2 during the session", 1, false, false, 2 },
+        { "font 2, then font 1 during the session", 2, false, true, 1 },
     };
     for (const DirectCase& c : cases) {
         for (unsigned seed = 1; seed <= 3; seed++) {
@@ -129,4 +146,92 @@ TEST_F(RenderDirectTest, DirectCopiesEqualGdisPixelForPixel)
                                          << at / stride << " (from the bottom), column " << at % stride;
         }
     }
+}
+
+namespace {
+
+struct EdgeCase {
+    const char* name;
+    RECT rect;
+    int dx, dy;     // a scroll; 0, 0 inverts the rectangle
+};
+
+// A back buffer of 37 x 23 pixels (rows padded to 40 bytes) with a pattern
+// in every byte, the padding included.
+void FillPattern(CBackBuffer* b)
+{
+    int stride = ((b->m_header.biWidth * 8 + 31) & ~31) / 8;
+    for (int i = 0; i < stride * b->m_header.biHeight; i++)
+        b->m_pBits[i] = (BYTE)(i * 7 + i / stride);
+}
+
+std::vector<BYTE> AfterEdgeCase(const EdgeCase& c, BOOL gdiOnly)
+{
+    CMonoMask::s_bGdiOnly = gdiOnly;
+    CBackBuffer b(37, 23);
+    if (b.m_hDC == NULL)
+        return std::vector<BYTE>();
+    FillPattern(&b);
+    if (c.dx == 0 && c.dy == 0)
+        b.Invert(&c.rect);
+    else
+        b.Scroll(&c.rect, c.dx, c.dy);
+    GdiFlush();
+    CMonoMask::s_bGdiOnly = FALSE;
+    return std::vector<BYTE>(b.m_pBits, b.m_pBits + b.m_header.biSizeImage);
+}
+
+}  // namespace
+
+// Rectangles across every edge, beyond the bitmap and moves longer than
+// it: the direct writes touch what GDI touches and nothing else, the row
+// padding and the bytes past the bitmap included.
+TEST_F(RenderDirectTest, ScrollsAndInversionsAtTheEdgesEqualGdis)
+{
+    const EdgeCase cases[] = {
+        { "scroll up, whole bitmap", { 0, 0, 37, 23 }, 0, -10 },
+        { "scroll down, whole bitmap", { 0, 0, 37, 23 }, 0, 10 },
+        { "scroll right, one row, past the right edge", { 5, 10, 60, 20 }, 6, 0 },
+        { "scroll left, across the left edge", { -8, 0, 20, 23 }, -3, 0 },
+        { "scroll past the bottom edge", { 0, 15, 37, 40 }, 0, 4 },
+        { "scroll further than the area", { 0, 0, 37, 23 }, 0, -30 },
+        { "scroll diagonally", { 3, 3, 30, 20 }, 5, -2 },
+        { "scroll outside the bitmap", { 40, 30, 60, 50 }, 0, -5 },
+        { "scroll of an empty area", { 10, 10, 10, 20 }, 0, -5 },
+        { "invert inside", { 2, 3, 30, 9 }, 0, 0 },
+        { "invert across every edge", { -4, -4, 50, 40 }, 0, 0 },
+        { "invert a single pixel at the corner", { 36, 22, 37, 23 }, 0, 0 },
+        { "invert outside the bitmap", { 37, 0, 60, 23 }, 0, 0 },
+        { "invert an empty rectangle", { 5, 5, 5, 9 }, 0, 0 },
+    };
+    for (const EdgeCase& c : cases) {
+        std::vector<BYTE> direct = AfterEdgeCase(c, FALSE);
+        ASSERT_FALSE(direct.empty()) << c.name;
+        EXPECT_TRUE(direct == AfterEdgeCase(c, TRUE)) << c.name;
+    }
+}
+
+// A back buffer without a bitmap (zero-sized, or one whose creation
+// failed) is drawn, scrolled and inverted into without harm.
+TEST_F(RenderDirectTest, ABackBufferWithoutBitmapTakesEveryDrawing)
+{
+    const int sizes[][2] = { { 0, 0 }, { 0, 50 }, { 50, 0 } };
+    for (const auto& size : sizes) {
+        Open(RenderOptions(1), 41, 13);
+        delete m_term->m_pBackBuffer;
+        m_term->m_pBackBuffer = new CBackBuffer(size[0], size[1]);
+        RECT area = { 0, 0, 246, 130 };
+        m_term->m_pBackBuffer->Scroll(&area, 0, -10);
+        m_term->m_pBackBuffer->Invert(&area);
+        m_term->InvertArea(&area);
+        Feed(RandomStream(7, 500, false).c_str());
+        EXPECT_EQ(NULL, m_term->m_pBackBuffer->m_hDC);
+    }
+    Open(RenderOptions(1), 41, 13);
+    delete m_term->m_pBackBuffer;
+    m_term->m_pBackBuffer = NULL;
+    RECT area = { 0, 0, 246, 130 };
+    m_term->InvertArea(&area);
+    Feed(RandomStream(8, 500, false).c_str());
+    SUCCEED();
 }
