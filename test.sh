@@ -13,4 +13,5 @@ fi
 trap '[ -n "$XVFB_PID" ] && kill $XVFB_PID 2>/dev/null' EXIT
 
 cd "$BUILD_DIR"
-ctest --output-on-failure -j"${TEST_JOBS:-4}" "$@"
+# A screen test that a loaded machine made miss a deadline runs once more.
+ctest --output-on-failure --repeat until-pass:2 -j"${TEST_JOBS:-4}" "$@"

@@ -155,8 +155,18 @@ protected:
             return CLR_INVALID;
         RECT r = WindowRectOf(popup);
         POINT at = {r.left + point.x, r.top + point.y};
+        // The program paints the palette in its own time, and a loaded
+        // machine shows it late: read the pixel once it has stopped changing.
         HDC screen = GetDC(NULL);
+        PumpFor(500);
         COLORREF under = GetPixel(screen, at.x, at.y);
+        for (int i = 0; i < 10; i++) {
+            PumpFor(300);
+            COLORREF now = GetPixel(screen, at.x, at.y);
+            if (now == under)
+                break;
+            under = now;
+        }
         ReleaseDC(NULL, screen);
         Click(at);
         PumpUntil([&] { return !IsWindow(popup); }, 3000);
