@@ -15,6 +15,7 @@
 #include "app/FileRoutines.h"
 #include "resources/resource.h"
 #include "terminal/Terminal.h"
+#include "test_id.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ protected:
         DeleteRegistryValue(HKEY_CURRENT_USER, kProgramKey, L"EasyCommands");
         std::string error;
         ASSERT_TRUE(peer.Start("telnetd", &error)) << error;
-        wsprintfW(path, L"Z:\\tmp\\vexaro-macro-%u.Vexaro", GetCurrentProcessId());
+        wsprintfW(path, L"Z:\\tmp\\vexaro-macro-%u.Vexaro", TestProcessId());
         WriteLoginSessionFile(path, peer.port);
         WCHAR* end = GetAppFolder(macroPath);
         ASSERT_TRUE(end);

@@ -17,6 +17,7 @@
 #include "connections/TelnetSession.h"
 #include "resources/resource.h"
 #include "terminal/Terminal.h"
+#include "test_id.h"
 
 namespace {
 
@@ -89,9 +90,9 @@ protected:
         ResetMainWindowRegistry();
         std::string error;
         ASSERT_TRUE(peer.Start("telnetd", &error)) << error;
-        wsprintfW(path, L"Z:\\tmp\\vexaro-recent-%u.Vexaro", GetCurrentProcessId());
+        wsprintfW(path, L"Z:\\tmp\\vexaro-recent-%u.Vexaro", TestProcessId());
         WriteLoginSessionFile(path, peer.port);
-        wsprintfA(file, ":: vexaro-recent-%u", GetCurrentProcessId());
+        wsprintfA(file, ":: vexaro-recent-%u", TestProcessId());
     }
 
     void TearDown() override

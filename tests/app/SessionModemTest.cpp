@@ -17,6 +17,7 @@
 #include "resources/resource.h"
 #include "sessions/SessionFile.h"
 #include "terminal/Terminal.h"
+#include "test_id.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ protected:
         ResetMainWindowRegistry();
         RegDeleteTreeW(HKEY_CURRENT_USER, kLinesKey);
         SetDataLine();
-        wsprintfW(path, L"Z:\\tmp\\vexaro-modem-%u.Vexaro", GetCurrentProcessId());
+        wsprintfW(path, L"Z:\\tmp\\vexaro-modem-%u.Vexaro", TestProcessId());
         ASSERT_TRUE(window.Open());
     }
 

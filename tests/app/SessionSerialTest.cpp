@@ -16,6 +16,7 @@
 #include "resources/resource.h"
 #include "sessions/SessionFile.h"
 #include "terminal/Terminal.h"
+#include "test_id.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ protected:
     void SetUp() override
     {
         ResetMainWindowRegistry();
-        wsprintfW(path, L"Z:\\tmp\\vexaro-serial-%u.Vexaro", GetCurrentProcessId());
+        wsprintfW(path, L"Z:\\tmp\\vexaro-serial-%u.Vexaro", TestProcessId());
         ASSERT_TRUE(window.Open());
     }
 

@@ -17,6 +17,7 @@
 #include "resources/resource.h"
 #include "sessions/SessionFile.h"
 #include "terminal/Terminal.h"
+#include "test_id.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ protected:
         ResetMainWindowRegistry();
         std::string error;
         ASSERT_TRUE(peer.Start("telnetd", &error)) << error;
-        wsprintfW(path, L"Z:\\tmp\\vexaro-session-%u.Vexaro", GetCurrentProcessId());
+        wsprintfW(path, L"Z:\\tmp\\vexaro-session-%u.Vexaro", TestProcessId());
         WriteLoginSessionFile(path, peer.port);
     }
 

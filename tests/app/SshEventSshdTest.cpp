@@ -23,6 +23,7 @@
 #include "resources/resource.h"
 #include "sessions/SessionFile.h"
 #include "terminal/Terminal.h"
+#include "test_id.h"
 
 namespace {
 
@@ -455,7 +456,7 @@ TEST_F(SshEventSshdTest, SessionFileGivenToTheProgramLogsIn)
 {
     window.Close();
     WCHAR path[MAX_PATH];
-    wsprintfW(path, L"Z:\\tmp\\vexaro-ssh-events-%u.vxs", GetCurrentProcessId());
+    wsprintfW(path, L"Z:\\tmp\\vexaro-ssh-events-%u.vxs", TestProcessId());
     SSH_SESSION_SETTINGS file;
     LoadSessionSettings(L"C:\\no such file", &file);
     file.host = NewText("127.0.0.1");
@@ -466,7 +467,7 @@ TEST_F(SshEventSshdTest, SessionFileGivenToTheProgramLogsIn)
     FreeSessionSettings(&file);
     // Written by the test user's shell, so not in the test's own folder.
     char marker[64];
-    wsprintfA(marker, "/tmp/vx%u", GetCurrentProcessId());
+    wsprintfA(marker, "/tmp/vx%u", TestProcessId());
     RunHostCommand(std::string("rm -f ") + marker);
     size_t logBefore = PeerRecordLength(s_sshd);
 

@@ -19,6 +19,7 @@
 #include "terminal/BackBuffer.h"
 #include "terminal/SessionEvent.h"
 #include "terminal/Terminal.h"
+#include "test_id.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ std::string ReadHostFile(const char* unixPath)
 std::string XSelection(const char* selection)
 {
     char out[64], args[256];
-    wsprintfA(out, "/tmp/vexaro-clip-%u.txt", GetCurrentProcessId());
+    wsprintfA(out, "/tmp/vexaro-clip-%u.txt", TestProcessId());
     wsprintfA(args, "-c \"/usr/bin/xclip -o -selection %s > %s 2>/dev/null\"", selection, out);
     RunHost("sh", args, true);
     return ReadHostFile(out);
@@ -146,7 +147,7 @@ protected:
         ResetMainWindowRegistry();
         std::string error;
         ASSERT_TRUE(peer.Start("telnetd", &error)) << error;
-        wsprintfW(path, L"Z:\\tmp\\vexaro-view-%u.Vexaro", GetCurrentProcessId());
+        wsprintfW(path, L"Z:\\tmp\\vexaro-view-%u.Vexaro", TestProcessId());
         WriteLoginSessionFile(path, peer.port);
     }
 

@@ -13,6 +13,7 @@
 #include "TransferTestSupport.h"
 #include "sessions/SessionFile.h"
 #include "terminal/SessionEvent.h"
+#include "test_id.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ protected:
     void SetUp() override
     {
         ResetMainWindowRegistry();
-        wsprintfW(path, L"Z:\\tmp\\vexaro-serial-transfer-%u.Vexaro", GetCurrentProcessId());
+        wsprintfW(path, L"Z:\\tmp\\vexaro-serial-transfer-%u.Vexaro", TestProcessId());
         std::string error;
         ASSERT_TRUE(peer.Start(kCom, &error)) << error;
         COM_SESSION_SETTINGS s;

@@ -21,6 +21,7 @@
 #include "terminal/SessionEvent.h"
 #include "terminal/Terminal.h"
 #include "tools/DlgFileTransferStatus.h"
+#include "test_id.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ protected:
         ResetMainWindowRegistry();
         std::string error;
         ASSERT_TRUE(peer.Start("telnetd", &error)) << error;
-        wsprintfW(path, L"Z:\\tmp\\vexaro-transfer-%u.Vexaro", GetCurrentProcessId());
+        wsprintfW(path, L"Z:\\tmp\\vexaro-transfer-%u.Vexaro", TestProcessId());
         folder = peer.folder();
         for (char& c : folder)
             if (c == '/')

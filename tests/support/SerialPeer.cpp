@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include "hex_text.h"
 #include "ui_test.h"
+#include "test_id.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ bool CSerialPeer::Start(unsigned comNumber, std::string* error)
     m_bWinsock = WSAStartup(MAKEWORD(2, 2), &data) == 0;
     static LONG counter;
     char ready[128], command[1024];
-    sprintf(ready, "/tmp/vexaro-serial-peer-%u-%d.ready", (unsigned)GetCurrentProcessId(),
+    sprintf(ready, "/tmp/vexaro-serial-peer-%u-%d.ready", TestProcessId(),
             (int)InterlockedIncrement(&counter));
     sprintf(command, SERIAL_PEER_DIR "/serial_peer.py %s %s/dosdevices/com%u", ready, prefix,
             comNumber);

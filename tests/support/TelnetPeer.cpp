@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include "ui_test.h"
+#include "test_id.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ std::string UniqueReadyPath()
 {
     static LONG counter;
     char path[128];
-    sprintf(path, "/tmp/vexaro-telnet-peer-%u-%d-%u.ready", (unsigned)GetCurrentProcessId(),
+    sprintf(path, "/tmp/vexaro-telnet-peer-%u-%d-%u.ready", TestProcessId(),
             (int)InterlockedIncrement(&counter), (unsigned)GetTickCount());
     return path;
 }

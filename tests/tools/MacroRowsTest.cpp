@@ -8,6 +8,7 @@
 #include "gtest_wrap.h"
 #include "ui_test.h"
 #include "tools/MacroRows.h"
+#include "test_id.h"
 
 namespace {
 
@@ -191,12 +192,12 @@ std::string FileText(LPCWSTR path)
 TEST(MacroRows, AFailedSaveKeepsTheOldFile)
 {
     char folder[64];
-    wsprintfA(folder, "/tmp/vxmacro%lu", GetCurrentProcessId());
+    wsprintfA(folder, "/tmp/vxmacro%u", TestProcessId());
     WCHAR file[MAX_PATH], fresh[MAX_PATH];
-    wsprintfW(file, L"Z:\\tmp\\vxmacro%lu\\macro.txt", GetCurrentProcessId());
+    wsprintfW(file, L"Z:\\tmp\\vxmacro%u\\macro.txt", TestProcessId());
     wsprintfW(fresh, L"%s.new", file);
     WCHAR dir[MAX_PATH];
-    wsprintfW(dir, L"Z:\\tmp\\vxmacro%lu", GetCurrentProcessId());
+    wsprintfW(dir, L"Z:\\tmp\\vxmacro%u", TestProcessId());
     CreateDirectoryW(dir, NULL);
     DeleteFileW(fresh);
     DeleteFileW(file);

@@ -11,6 +11,7 @@
 #include "../app/MainWindowProgram.h"
 #include "../app/MainWindowTestSupport.h"
 #include "resources/resource.h"
+#include "test_id.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ protected:
     void SetUp() override
     {
         ResetMainWindowRegistry();
-        wsprintfW(folder, L"Z:\\tmp\\vexaro-options-program-%u", GetCurrentProcessId());
+        wsprintfW(folder, L"Z:\\tmp\\vexaro-options-program-%u", TestProcessId());
         CreateDirectoryW(folder, NULL);
         WCHAR source[MAX_PATH] = L"Z:";
         MultiByteToWideChar(CP_UTF8, 0, VEXARO_PROGRAM, -1, source + 2, MAX_PATH - 2);

@@ -14,6 +14,7 @@
 #include "sessions/SessionFile.h"
 #include "terminal/BackBuffer.h"
 #include "terminal/Terminal.h"
+#include "test_id.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ protected:
         DeleteFileW(keyMap);
         std::string error;
         ASSERT_TRUE(peer.Start("telnetd", &error)) << error;
-        wsprintfW(path, L"Z:\\tmp\\vexaro-options-%u.Vexaro", GetCurrentProcessId());
+        wsprintfW(path, L"Z:\\tmp\\vexaro-options-%u.Vexaro", TestProcessId());
         ASSERT_TRUE(window.Open());
     }
 
