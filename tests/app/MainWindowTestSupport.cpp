@@ -45,13 +45,14 @@ CString WriteLoginSessionFile(LPCWSTR path, WORD port, BYTE keyMap)
     return WriteTelnetSession(path, s);
 }
 
-CString WritePlainSessionFile(LPCWSTR path, WORD port)
+CString WritePlainSessionFile(LPCWSTR path, WORD port, BOOL virtualScreen)
 {
     TELNET_SESSION_SETTINGS s;
     SetBuiltInSessionSettings(&s);
     char host[] = "127.0.0.1";
     s.host = host;
     s.port = port;
+    s.common.virtualScreen = virtualScreen;
     return WriteTelnetSession(path, s);
 }
 
