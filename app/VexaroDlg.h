@@ -208,6 +208,7 @@ private:
     void PaintIdleLogo(CDC* pDC);
     // The terminal view: scroll bars, highlight, pen texts, menu.
     void SetupScrollBars(int mode);
+    void ShowViewOnScrollBars();
     int ScrollTarget(int bar, UINT code);
     void InvertStream(HDC dc, const RECT* range);
     void InvertSelection();

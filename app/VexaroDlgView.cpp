@@ -53,13 +53,25 @@ void CVexaroDlg::OnPaint()
         m_pTerminal->Paint(dc, &dc.m_ps.rcPaint);
         if (session)
             m_pTerminal->CreateCursorCaret(m_hWnd);
-        if (m_pTerminal->m_options.virtualScreen) {
-            SetScrollPos(SB_HORZ, m_pTerminal->m_nFirstColumn);
-            SetScrollPos(SB_VERT, std::max(m_pTerminal->m_nViewTop - m_pTerminal->m_nScreenTop, 0));
-        }
+        if (m_pTerminal->m_options.virtualScreen)
+            ShowViewOnScrollBars();
     }
     if (m_nKeyMapKind == 0)
         PaintIdleLogo(&dc);
+}
+
+// The first visible column and the view's rows below the screen top. A
+// bar set to the position it already shows is redrawn all the same, and a
+// stream paints many times a second: only a move reaches a bar.
+void CVexaroDlg::ShowViewOnScrollBars()
+{
+    int positions[2] = { m_pTerminal->m_nFirstColumn,
+                         std::max(m_pTerminal->m_nViewTop - m_pTerminal->m_nScreenTop, 0) };
+    const int bars[2] = { SB_HORZ, SB_VERT };
+    for (int i = 0; i < 2; i++) {
+        if (GetScrollPos(bars[i]) != positions[i])
+            SetScrollPos(bars[i], positions[i]);
+    }
 }
 
 void CVexaroDlg::OnSetFocus(CWnd* pOldWnd)
@@ -373,10 +385,8 @@ void CVexaroDlg::RepaintAfterPan()
     m_pTerminal->Paint(dc, &client);
     if (session)
         m_pTerminal->CreateCursorCaret(m_hWnd);
-    if (m_options.virtualScreen) {
-        SetScrollPos(SB_HORZ, m_pTerminal->m_nFirstColumn);
-        SetScrollPos(SB_VERT, std::max(m_pTerminal->m_nViewTop - m_pTerminal->m_nScreenTop, 0));
-    }
+    if (m_options.virtualScreen)
+        ShowViewOnScrollBars();
     InvertSelection();
 }
 

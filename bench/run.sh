@@ -3,7 +3,8 @@
 # and prints two tables: first MB/s with and without drawing (the built-in
 # font, and a fixed-pitch system face drawn with ExtTextOutW), the main
 # window's painted figure (a Telnet peer on loopback sends the stream to
-# vexaro at 480 x 320), libvterm's MB/s, xterm's (cat of the stream in an
+# vexaro at 480 x 320) beside the Telnet reader's own socket calls alone
+# (its ceiling), libvterm's MB/s, xterm's (cat of the stream in an
 # 80 x 24 window, start to exit) and the ratios; then SSH output through
 # the session into a visible terminal beside OpenSSH's client.
 #   bench/run.sh [BUILD_DIR] [MiB per stream, default 32] [runs, default 3]
@@ -66,28 +67,30 @@ fi
 
 echo "$MIB MiB per stream, 80 x 24, blocks of 1024 bytes (MB/s, MB = 10^6 bytes), best of $RUNS"
 echo "face: '$FACE' 7 pt through ExtTextOutW; painted: Telnet into vexaro at 480 x 320, connection"
-echo "to last paint, and xterm: $XTERM_MIB MiB each"
+echo "to last paint; read: the Telnet reader's select + 1024-byte recv alone, nothing drawn;"
+echo "painted, read and xterm: $XTERM_MIB MiB each"
 echo "(libvterm has no Shift-JIS: it gets the sjis text as UTF-8, rated per Shift-JIS byte)"
 # Only the rate lines: Wine may print lines of its own in between.
 { echo "$off"; echo "$on"; echo "$face"; echo "$painted"; echo "$theirs" | sed 's/^/vterm /'
   echo "$xterms"; } | tr -d '\r' |
-    grep -E '^((vterm|xterm|face|paint) )?[a-z]+ (on |off )?[0-9.]+$' | awk '
-    $1 == "vterm" || $1 == "xterm" || $1 == "face" || $1 == "paint" {
+    grep -E '^((vterm|xterm|face|paint|read) )?[a-z]+ (on |off )?[0-9.]+$' | awk '
+    $1 == "vterm" || $1 == "xterm" || $1 == "face" || $1 == "paint" || $1 == "read" {
         v = $NF; k = $1 SUBSEP $2; if (v > other[k]) other[k] = v; next }
     { if ($3 > rate[$1, $2]) rate[$1, $2] = $3; if (!($1 in seen)) { seen[$1] = 1; order[++n] = $1 } }
     function ratio(a, b) { return a > 0 && b > 0 ? sprintf("%.2fx", a / b) : "-" }
     function shown(v) { return v > 0 ? sprintf("%.1f", v) : "-" }
     END {
-        printf "%-9s %8s %8s %8s %8s %8s %6s %9s %7s %8s %8s %9s\n", "stream", "off", "on",
-            "face", "painted", "libvterm", "xterm", "off/vterm", "on/off", "face/off", "on/xterm",
-            "pnt/xterm"
+        printf "%-9s %8s %8s %8s %8s %6s %8s %6s %9s %7s %8s %8s %9s %8s\n", "stream", "off",
+            "on", "face", "painted", "read", "libvterm", "xterm", "off/vterm", "on/off", "face/off",
+            "on/xterm", "pnt/xterm", "pnt/read"
         for (i = 1; i <= n; i++) {
             s = order[i]
-            x = other["xterm", s]; f = other["face", s]; p = other["paint", s]
-            printf "%-9s %8.1f %8.1f %8s %8s %8.1f %6s %9s %7s %8s %8s %9s\n", s, rate[s, "off"],
-                rate[s, "on"], shown(f), shown(p), other["vterm", s], shown(x),
-                ratio(rate[s, "off"], other["vterm", s]), ratio(rate[s, "on"], rate[s, "off"]),
-                ratio(f, rate[s, "off"]), ratio(rate[s, "on"], x), ratio(p, x)
+            x = other["xterm", s]; f = other["face", s]; p = other["paint", s]; r = other["read", s]
+            printf "%-9s %8.1f %8.1f %8s %8s %6s %8.1f %6s %9s %7s %8s %8s %9s %8s\n", s,
+                rate[s, "off"], rate[s, "on"], shown(f), shown(p), shown(r), other["vterm", s],
+                shown(x), ratio(rate[s, "off"], other["vterm", s]),
+                ratio(rate[s, "on"], rate[s, "off"]), ratio(f, rate[s, "off"]),
+                ratio(rate[s, "on"], x), ratio(p, x), ratio(p, r)
         }
     }'
 

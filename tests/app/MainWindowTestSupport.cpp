@@ -16,6 +16,19 @@ const WCHAR kBacklightKey[] = L"ControlPanel\\Backlight";
 const WCHAR kPowerKey[] = L"SYSTEM\\CurrentControlSet\\Control\\Power";
 const WCHAR kPowerStandInKey[] = POWER_STANDIN_KEY;
 
+namespace {
+
+CString WriteTelnetSession(LPCWSTR path, const TELNET_SESSION_SETTINGS& s)
+{
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    EXPECT_NE(INVALID_HANDLE_VALUE, file);
+    EXPECT_EQ(SESSION_WRITE_OK, WriteSessionFile(file, &s));
+    CloseHandle(file);
+    return path;
+}
+
+}  // namespace
+
 CString WriteLoginSessionFile(LPCWSTR path, WORD port, BYTE keyMap)
 {
     TELNET_SESSION_SETTINGS s;
@@ -29,11 +42,18 @@ CString WriteLoginSessionFile(LPCWSTR path, WORD port, BYTE keyMap)
     s.common.userId = user;
     s.common.passwordPrompt = passwordPrompt;
     s.common.password = password;
-    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
-    EXPECT_NE(INVALID_HANDLE_VALUE, file);
-    EXPECT_EQ(SESSION_WRITE_OK, WriteSessionFile(file, &s));
-    CloseHandle(file);
-    return path;
+    return WriteTelnetSession(path, s);
+}
+
+CString WritePlainSessionFile(LPCWSTR path, WORD port, BOOL virtualScreen)
+{
+    TELNET_SESSION_SETTINGS s;
+    SetBuiltInSessionSettings(&s);
+    char host[] = "127.0.0.1";
+    s.host = host;
+    s.port = port;
+    s.common.virtualScreen = virtualScreen;
+    return WriteTelnetSession(path, s);
 }
 
 void SetRegistryDword(HKEY root, LPCWSTR key, LPCWSTR name, DWORD value)

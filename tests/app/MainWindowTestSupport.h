@@ -26,6 +26,8 @@ void ResetMainWindowRegistry();
 // our telnetd login script asks for ("vxuser", "p ss") and that key map;
 // the path, in the folder named as Z:\ sees it.
 CString WriteLoginSessionFile(LPCWSTR path, WORD port, BYTE keyMap = 0);
+// The same without any login texts: nothing is sent to the peer unasked.
+CString WritePlainSessionFile(LPCWSTR path, WORD port, BOOL virtualScreen = FALSE);
 
 // Waits on its own thread for a message box with the caption, keeps its
 // text and presses the button; seen(box) runs on that thread just before.

@@ -642,4 +642,32 @@ TEST_F(TerminalViewTest, AFailedAllocationAtPenUpLetsThePenGo)
     EXPECT_EQ(other.Clicks(), 1);
 }
 
+// Each paint shows the view on the bars, also where output alone moved
+// it: out to a cursor past the visible columns, and back home after a
+// carriage return.
+TEST(TerminalViewBarsTest, EachPaintShowsWhereOutputMovedTheView)
+{
+    ResetMainWindowRegistry();
+    CTestMainWindow window;
+    ASSERT_TRUE(window.Open());
+    window.ToggleVirtualScreen();
+    PumpFor(300);
+    CTerminal* t = window.m_pTerminal;
+    ASSERT_LT(t->m_cxClient / t->m_cxCell, 70);
+    struct Step {
+        std::string text;
+        bool movedOut;
+    } steps[] = {{std::string(70, 'x'), true}, {"\r", false}, {"\n" + std::string(75, 'y'), true},
+                 {"\r\n", false}};
+    for (const Step& step : steps) {
+        t->FeedString(window.m_hWnd, step.text.c_str());
+        PumpFor(100);
+        EXPECT_EQ(step.movedOut, t->m_nFirstColumn > 0) << step.text;
+        EXPECT_EQ(t->m_nFirstColumn, GetScrollPos(window.m_hWnd, SB_HORZ)) << step.text;
+        EXPECT_EQ(0, GetScrollPos(window.m_hWnd, SB_VERT)) << step.text;
+    }
+    window.Close();
+    ResetMainWindowRegistry();
+}
+
 } // namespace
