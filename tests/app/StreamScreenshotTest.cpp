@@ -16,6 +16,7 @@
 #include "bench/BenchStreams.h"
 #include "terminal/MonoMask.h"
 #include "terminal/Terminal.h"
+#include "test_id.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ protected:
         ResetMainWindowRegistry();
         SetRegistryDword(HKEY_CURRENT_USER, kProgramKey, L"FontType",
                          GetParam().fontNumber << 16);
-        wsprintfW(path, L"Z:\\tmp\\vexaro-stream-%u.Vexaro", GetCurrentProcessId());
+        wsprintfW(path, L"Z:\\tmp\\vexaro-stream-%u.Vexaro", TestProcessId());
     }
 
     void TearDown() override
@@ -86,7 +87,7 @@ protected:
         EXPECT_TRUE(TakeScreenshot((std::string(VEXARO_VIEW_SCREENSHOTS) + "/" + name +
                                     "-240x320.png").c_str()));
         char raw[MAX_PATH];
-        wsprintfA(raw, "/tmp/%s-%u.ppm", name.c_str(), GetCurrentProcessId());
+        wsprintfA(raw, "/tmp/%s-%u.ppm", name.c_str(), TestProcessId());
         std::string pixels;
         EXPECT_TRUE(TakeScreenshot(raw));
         EXPECT_TRUE(ReadWholeFile(raw, &pixels));
