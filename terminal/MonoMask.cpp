@@ -1,15 +1,14 @@
 #include "platform/win32.h"
 #include "terminal/MonoMask.h"
+#include "terminal/BackBuffer.h"
 #include <cstdint>
 #include <cstring>
 
 BOOL CMonoMask::s_bGdiOnly = FALSE;
 
 CMonoMask::CMonoMask()
-    : m_pPixels(NULL), m_pRow(NULL), m_nRowSize(0), m_nWidth(0), m_nHeight(0), m_pBits(NULL), m_nStride(0), m_cxTarget(0),
-      m_cyTarget(0), m_index(), m_pBound(NULL), m_mapped(), m_nMapped(0), m_hProbeDC(NULL),
-      m_hProbe(NULL), m_hProbeOld(NULL), m_pProbeBits(NULL), m_hSampleDC(NULL), m_hSample(NULL),
-      m_hSampleOld(NULL)
+    : m_pPixels(NULL), m_pRow(NULL), m_nRowSize(0), m_nWidth(0), m_nHeight(0), m_pBits(NULL),
+      m_nStride(0), m_cxTarget(0), m_cyTarget(0), m_index()
 {
 }
 
@@ -17,7 +16,6 @@ CMonoMask::~CMonoMask()
 {
     Release();
     delete[] m_pRow;
-    ReleaseProbe();
 }
 
 BOOL CMonoMask::Load(HBITMAP mono)
@@ -75,108 +73,17 @@ void CMonoMask::Release()
 BOOL CMonoMask::Begin(HDC dc)
 {
     m_pBits = NULL;
-    if (m_pPixels == NULL || dc == NULL || s_bGdiOnly)
+    if (m_pPixels == NULL || s_bGdiOnly)
         return FALSE;
-    HBITMAP target = (HBITMAP)GetCurrentObject(dc, OBJ_BITMAP);
-    DIBSECTION section;
-    if (target == NULL || GetObjectW(target, sizeof(section), &section) != sizeof(section)
-        || section.dsBm.bmBitsPixel != 8 || section.dsBmih.biHeight <= 0
-        || section.dsBm.bmBits == NULL)
+    CBackBuffer* target = CBackBuffer::FromDC(dc);
+    if (target == NULL || !target->CopyIndex(GetTextColor(dc), &m_index[0])
+        || !target->CopyIndex(GetBkColor(dc), &m_index[1]))
         return FALSE;
-    // A new back buffer may have another colour table: probe it afresh.
-    if (section.dsBm.bmBits != m_pBound && !MakeProbe(dc, (BYTE*)section.dsBm.bmBits))
-        return FALSE;
-    if (!MapColor(GetTextColor(dc), &m_index[0]) || !MapColor(GetBkColor(dc), &m_index[1]))
-        return FALSE;
-    // Whatever GDI still has queued for the bitmap lands before our bytes.
-    GdiFlush();
-    m_pBits = m_pBound;
-    m_nStride = section.dsBm.bmWidthBytes;
-    m_cxTarget = section.dsBm.bmWidth;
-    m_cyTarget = section.dsBm.bmHeight;
-    return TRUE;
-}
-
-// GDI's own answer, once per colour: the colour a monochrome pixel of
-// either value takes when blitted into the probe.
-BOOL CMonoMask::MapColor(COLORREF color, BYTE* index)
-{
-    for (int i = 0; i < m_nMapped; i++) {
-        if (m_mapped[i].color == color) {
-            *index = m_mapped[i].index;
-            return TRUE;
-        }
-    }
-    SetTextColor(m_hProbeDC, color);
-    SetBkColor(m_hProbeDC, color);
-    if (!BitBlt(m_hProbeDC, 0, 0, 2, 1, m_hSampleDC, 0, 0, SRCCOPY))
-        return FALSE;
-    GdiFlush();
-    *index = m_pProbeBits[0];
-    if (m_nMapped == (int)(sizeof(m_mapped) / sizeof(m_mapped[0])))
-        m_nMapped = 0;
-    m_mapped[m_nMapped].color = color;
-    m_mapped[m_nMapped].index = *index;
-    m_nMapped++;
-    return TRUE;
-}
-
-BOOL CMonoMask::MakeProbe(HDC dc, BYTE* bits)
-{
-    ReleaseProbe();
-    struct {
-        BITMAPINFOHEADER header;
-        RGBQUAD colors[256];
-    } format = {};
-    UINT count = GetDIBColorTable(dc, 0, 256, format.colors);
-    format.header.biSize = sizeof(BITMAPINFOHEADER);
-    format.header.biWidth = 2;
-    format.header.biHeight = 1;
-    format.header.biPlanes = 1;
-    format.header.biBitCount = 8;
-    format.header.biCompression = BI_RGB;
-    format.header.biClrUsed = count;
-    void* probeBits = NULL;
-    // Sample pixel 0 is black (the text colour), pixel 1 white.
-    static const BYTE kSample[2] = { 0x40, 0 };
-    m_hProbe = count > 0 ? CreateDIBSection(NULL, (BITMAPINFO*)&format, DIB_RGB_COLORS, &probeBits,
-                                            NULL, 0)
-                         : NULL;
-    m_hProbeDC = CreateCompatibleDC(NULL);
-    m_hSample = CreateBitmap(2, 1, 1, 1, kSample);
-    m_hSampleDC = CreateCompatibleDC(NULL);
-    if (!m_hProbe || !m_hProbeDC || !m_hSample || !m_hSampleDC) {
-        ReleaseProbe();
-        return FALSE;
-    }
-    m_pProbeBits = (BYTE*)probeBits;
-    m_hProbeOld = (HBITMAP)SelectObject(m_hProbeDC, m_hProbe);
-    m_hSampleOld = (HBITMAP)SelectObject(m_hSampleDC, m_hSample);
-    m_pBound = bits;
-    return TRUE;
-}
-
-void CMonoMask::ReleaseProbe()
-{
-    if (m_hProbeDC) {
-        if (m_hProbeOld)
-            SelectObject(m_hProbeDC, m_hProbeOld);
-        DeleteDC(m_hProbeDC);
-    }
-    if (m_hSampleDC) {
-        if (m_hSampleOld)
-            SelectObject(m_hSampleDC, m_hSampleOld);
-        DeleteDC(m_hSampleDC);
-    }
-    if (m_hProbe)
-        DeleteObject(m_hProbe);
-    if (m_hSample)
-        DeleteObject(m_hSample);
-    m_hProbeDC = m_hSampleDC = NULL;
-    m_hProbe = m_hSample = m_hProbeOld = m_hSampleOld = NULL;
-    m_pProbeBits = NULL;
-    m_pBound = NULL;
-    m_nMapped = 0;
+    m_pBits = target->DirectBits();
+    m_nStride = target->Stride();
+    m_cxTarget = target->m_header.biWidth;
+    m_cyTarget = target->m_header.biHeight;
+    return m_pBits != NULL;
 }
 
 void CMonoMask::Put(int x, int y, int srcX, int cx, int cy)

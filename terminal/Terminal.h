@@ -123,6 +123,7 @@ public:
     void DrawLineDrawGlyph(int x, int y, int c);
     void ReleaseLineDrawGlyphs();
     void FillBackground(const RECT* rect);
+    void GdiDrewIntoBackBuffer();
     void ApplyColorsIfChanged(CellAttr attr, CellAttr* applied);
     void RenderLine(CTermLine* line, int y);
 

@@ -224,6 +224,7 @@ void CTerminal::DrawGlyph(int x, int y, const BYTE cell[2])
     int length = MultiByteToWideChar(m_options.codePage, 0, (LPCSTR)bytes, n, wide, 2);
     if (length > 0)
         ExtTextOutW(dc, x, y, 0, NULL, wide, length, NULL);
+    GdiDrewIntoBackBuffer();
 }
 
 void CTerminal::DrawTextRun(int x, int y, const BYTE* text, int n)
@@ -250,6 +251,7 @@ void CTerminal::DrawTextRun(int x, int y, const BYTE* text, int n)
         delete[] fallback;
     }
     delete[] wide;
+    GdiDrewIntoBackBuffer();
 }
 
 void CTerminal::PrepareLineDrawGlyph(int c)
@@ -300,6 +302,7 @@ void CTerminal::DrawLineDrawGlyph(int x, int y, int c)
     PrepareLineDrawGlyph(c);
     if (m_hLineDrawCellDC != NULL && m_nLineDrawChar == (char)c)
         BitBlt(BackBufferDC(), x, y, m_cxCell, m_cyCell, m_hLineDrawCellDC, 0, 0, SRCCOPY);
+    GdiDrewIntoBackBuffer();
 }
 
 void CTerminal::ReleaseLineDrawGlyphs()
@@ -313,11 +316,15 @@ void CTerminal::ReleaseLineDrawGlyphs()
 
 void CTerminal::FillBackground(const RECT* rect)
 {
-    HBRUSH brush = CreateSolidBrush(m_options.backgroundColor);
-    if (brush == NULL)
-        return;
-    FillRect(BackBufferDC(), rect, brush);
-    DeleteObject(brush);
+    if (m_pBackBuffer != NULL)
+        m_pBackBuffer->Fill(rect, m_options.backgroundColor);
+}
+
+// A direct write that follows GDI's text must wait for it to land.
+void CTerminal::GdiDrewIntoBackBuffer()
+{
+    if (m_pBackBuffer != NULL)
+        m_pBackBuffer->GdiDrew();
 }
 
 void CTerminal::RenderLines(int first, int last)
