@@ -66,6 +66,8 @@ void FillHalftoneTable(RGBQUAD* colors)
 // feeding threads and creation from the user-interface thread.
 SRWLOCK g_liveLock = SRWLOCK_INIT;
 CBackBuffer* g_pLive = NULL;
+// Counts the changes to the list; a Lookup of an older count is asked again.
+volatile LONG g_nLiveGeneration = 1;
 
 }  // namespace
 
@@ -104,6 +106,7 @@ CBackBuffer::CBackBuffer(int width, int height)
     AcquireSRWLockExclusive(&g_liveLock);
     m_pNextLive = g_pLive;
     g_pLive = this;
+    InterlockedIncrement(&g_nLiveGeneration);
     ReleaseSRWLockExclusive(&g_liveLock);
 }
 
@@ -118,6 +121,7 @@ CBackBuffer::~CBackBuffer()
                 break;
             }
         }
+        InterlockedIncrement(&g_nLiveGeneration);
         ReleaseSRWLockExclusive(&g_liveLock);
         SelectObject(m_hDC, m_hOldBitmap);
         DeleteDC(m_hDC);
@@ -136,6 +140,19 @@ CBackBuffer* CBackBuffer::FromDC(HDC dc)
         found = found->m_pNextLive;
     ReleaseSRWLockShared(&g_liveLock);
     return found;
+}
+
+CBackBuffer* CBackBuffer::FromDC(HDC dc, Lookup* last)
+{
+    LONG generation = g_nLiveGeneration;
+    if (last->dc != dc || last->generation != generation) {
+        last->found = FromDC(dc);
+        last->dc = dc;
+        // A change made during the search leaves the count older than the
+        // list: the next draw searches again.
+        last->generation = generation;
+    }
+    return last->found;
 }
 
 // The same switch as the glyph copies: the tests draw one way and the other.

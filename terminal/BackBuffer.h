@@ -21,6 +21,14 @@ public:
     // DC is deleted, so a handle value that GDI hands out again never
     // leads to a freed bitmap.
     static CBackBuffer* FromDC(HDC dc);
+    // FromDC for a caller that draws into the same DC again and again: its
+    // last answer stands while no back buffer was made or destroyed since.
+    struct Lookup {
+        HDC dc;
+        CBackBuffer* found;
+        LONG generation;
+    };
+    static CBackBuffer* FromDC(HDC dc, Lookup* last);
     // The bits to write straight into, after whatever GDI drew since the
     // last direct write has landed; NULL when GDI must draw (no bitmap, or
     // the tests' GDI-only switch).

@@ -1,6 +1,5 @@
 #include "platform/win32.h"
 #include "terminal/MonoMask.h"
-#include "terminal/BackBuffer.h"
 #include <cstdint>
 #include <cstring>
 
@@ -8,7 +7,7 @@ BOOL CMonoMask::s_bGdiOnly = FALSE;
 
 CMonoMask::CMonoMask()
     : m_pPixels(NULL), m_pRow(NULL), m_nRowSize(0), m_nWidth(0), m_nHeight(0), m_pBits(NULL),
-      m_nStride(0), m_cxTarget(0), m_cyTarget(0), m_index()
+      m_nStride(0), m_cxTarget(0), m_cyTarget(0), m_index(), m_target()
 {
 }
 
@@ -75,7 +74,7 @@ BOOL CMonoMask::Begin(HDC dc)
     m_pBits = NULL;
     if (m_pPixels == NULL || s_bGdiOnly)
         return FALSE;
-    CBackBuffer* target = CBackBuffer::FromDC(dc);
+    CBackBuffer* target = CBackBuffer::FromDC(dc, &m_target);
     if (target == NULL || !target->CopyIndex(GetTextColor(dc), &m_index[0])
         || !target->CopyIndex(GetBkColor(dc), &m_index[1]))
         return FALSE;
@@ -136,6 +135,40 @@ void CMonoMask::PutRow(int x, int y, int cx)
         memset(m_pBits + (m_cyTarget - 1 - y) * m_nStride + left, m_index[0], right - left);
 }
 
+// One row of n cells, eight pixels a store where the store ends inside the
+// row: what a store puts past its own cell, the next cell writes over.
+void CMonoMask::PutCellRow(BYTE* to, const BYTE* maskRow, const int* srcX, int n, int cx) const
+{
+    const uint64_t ink = 0x0101010101010101ull * m_index[0];
+    const uint64_t flip = ink ^ (0x0101010101010101ull * m_index[1]);
+    int total = n * cx;
+    for (int i = 0; i < n; i++) {
+        const BYTE* from = maskRow + srcX[i];
+        BYTE* cell = to + i * cx;
+        int col = 0;
+        for (; col < cx && i * cx + col + 8 <= total; col += 8) {
+            uint64_t mask;
+            memcpy(&mask, from + col, 8);
+            uint64_t pixels = ink ^ (flip & mask);
+            memcpy(cell + col, &pixels, 8);
+        }
+        for (; col + 4 <= cx; col += 4) {
+            uint32_t mask;
+            memcpy(&mask, from + col, 4);
+            uint32_t pixels = (uint32_t)ink ^ ((uint32_t)flip & mask);
+            memcpy(cell + col, &pixels, 4);
+        }
+        for (; col + 2 <= cx; col += 2) {
+            uint16_t mask;
+            memcpy(&mask, from + col, 2);
+            uint16_t pixels = (uint16_t)ink ^ ((uint16_t)flip & mask);
+            memcpy(cell + col, &pixels, 2);
+        }
+        if (col < cx)
+            cell[col] = m_index[from[col] & 1];
+    }
+}
+
 void CMonoMask::PutCells(int x, int y, const int* srcX, int n, int cx, int cy)
 {
     if (m_pBits == NULL || n < 1 || cx < 1)
@@ -157,32 +190,25 @@ void CMonoMask::PutCells(int x, int y, const int* srcX, int n, int cx, int cy)
         bottom = m_cyTarget - y;
     if (left >= right || top >= bottom)
         return;
-    // Eight bytes are written for every cell, so the row has room for the
-    // last cell's spare ones.
-    int size = n * cx + 8;
-    if (size > m_nRowSize) {
-        BYTE* row = new BYTE[size];
+    int total = n * cx;
+    BOOL whole = left == 0 && right == total;
+    // A row cut by the bitmap's edge is made whole in m_pRow first.
+    if (!whole && total > m_nRowSize) {
+        BYTE* row = new BYTE[total];
         if (row == NULL)
             return;
         delete[] m_pRow;
         m_pRow = row;
-        m_nRowSize = size;
+        m_nRowSize = total;
     }
-    const uint64_t ink = 0x0101010101010101ull * m_index[0];
-    const uint64_t flip = ink ^ (0x0101010101010101ull * m_index[1]);
     for (int r = top; r < bottom; r++) {
         const BYTE* maskRow = m_pPixels + r * m_nWidth;
-        for (int i = 0; i < n; i++) {
-            const BYTE* from = maskRow + srcX[i];
-            BYTE* to = m_pRow + i * cx;
-            for (int col = 0; col < cx; col += 8) {
-                uint64_t mask;
-                memcpy(&mask, from + col, 8);
-                uint64_t pixels = ink ^ (flip & mask);
-                memcpy(to + col, &pixels, 8);
-            }
+        BYTE* to = m_pBits + (m_cyTarget - 1 - (y + r)) * m_nStride + x;
+        if (whole) {
+            PutCellRow(to, maskRow, srcX, n, cx);
+        } else {
+            PutCellRow(m_pRow, maskRow, srcX, n, cx);
+            memcpy(to + left, m_pRow + left, right - left);
         }
-        memcpy(m_pBits + (m_cyTarget - 1 - (y + r)) * m_nStride + x + left, m_pRow + left,
-               right - left);
     }
 }

@@ -4,6 +4,7 @@
 // without a call into GDI per copy.
 #pragma once
 #include "platform/win32.h"
+#include "terminal/BackBuffer.h"
 
 class CMonoMask
 {
@@ -33,8 +34,10 @@ public:
     static BOOL s_bGdiOnly;
 
 private:
+    void PutCellRow(BYTE* to, const BYTE* maskRow, const int* srcX, int n, int cx) const;
+
     BYTE* m_pPixels;        // a byte a pixel, top row first: 0 ink, 0xFF paper, 8 spare
-    BYTE* m_pRow;           // PutCells' row, m_nRowSize bytes
+    BYTE* m_pRow;           // PutCells' row cut by an edge, m_nRowSize bytes
     int m_nRowSize;
     int m_nWidth;
     int m_nHeight;
@@ -43,4 +46,5 @@ private:
     int m_cxTarget;
     int m_cyTarget;
     BYTE m_index[2];        // palette index of ink and paper
+    CBackBuffer::Lookup m_target;   // the back buffer of the DC drawn into last
 };
