@@ -5,6 +5,33 @@
 
 BOOL CMonoMask::s_bGdiOnly = FALSE;
 
+namespace {
+
+// PutCells for the built-in fonts' widths, the cell width known to the
+// compiler: rows of n whole cells from the row at to, each next row one
+// stride lower (the DIB is bottom-up). Every cell but the last is written
+// eight pixels at once, the next cell writing over the spare ones.
+template <int CX>
+void PutFixedCells(BYTE* to, int stride, const BYTE* mask, int maskWidth, const int* srcX, int n,
+                   int rows, uint64_t ink, uint64_t flip)
+{
+    for (int r = 0; r < rows; r++, to -= stride, mask += maskWidth) {
+        int i = 0;
+        for (; i < n - 1; i++) {
+            uint64_t bits;
+            memcpy(&bits, mask + srcX[i], 8);
+            uint64_t pixels = ink ^ (flip & bits);
+            memcpy(to + i * CX, &pixels, 8);
+        }
+        uint64_t bits;
+        memcpy(&bits, mask + srcX[i], 8);
+        uint64_t pixels = ink ^ (flip & bits);
+        memcpy(to + i * CX, &pixels, CX);
+    }
+}
+
+}  // namespace
+
 CMonoMask::CMonoMask()
     : m_pPixels(NULL), m_pRow(NULL), m_nRowSize(0), m_nWidth(0), m_nHeight(0), m_pBits(NULL),
       m_nStride(0), m_cxTarget(0), m_cyTarget(0), m_index(), m_target()
@@ -200,6 +227,15 @@ void CMonoMask::PutCells(int x, int y, const int* srcX, int n, int cx, int cy)
         delete[] m_pRow;
         m_pRow = row;
         m_nRowSize = total;
+    }
+    if (whole && (cx == 6 || cx == 8)) {
+        const uint64_t ink = 0x0101010101010101ull * m_index[0];
+        const uint64_t flip = ink ^ (0x0101010101010101ull * m_index[1]);
+        BYTE* to = m_pBits + (m_cyTarget - 1 - (y + top)) * m_nStride + x;
+        const BYTE* mask = m_pPixels + top * m_nWidth;
+        (cx == 6 ? PutFixedCells<6> : PutFixedCells<8>)(to, m_nStride, mask, m_nWidth, srcX, n,
+                                                         bottom - top, ink, flip);
+        return;
     }
     for (int r = top; r < bottom; r++) {
         const BYTE* maskRow = m_pPixels + r * m_nWidth;
