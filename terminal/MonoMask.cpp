@@ -34,7 +34,8 @@ void PutFixedCells(BYTE* to, int stride, const BYTE* mask, int maskWidth, const 
 
 CMonoMask::CMonoMask()
     : m_pPixels(NULL), m_pRow(NULL), m_nRowSize(0), m_nWidth(0), m_nHeight(0), m_pBits(NULL),
-      m_nStride(0), m_cxTarget(0), m_cyTarget(0), m_index(), m_target()
+      m_nStride(0), m_cxTarget(0), m_cyTarget(0), m_index(), m_colors(), m_nColorsGeneration(0),
+      m_target()
 {
 }
 
@@ -102,9 +103,20 @@ BOOL CMonoMask::Begin(HDC dc)
     if (m_pPixels == NULL || s_bGdiOnly)
         return FALSE;
     CBackBuffer* target = CBackBuffer::FromDC(dc, &m_target);
-    if (target == NULL || !target->CopyIndex(GetTextColor(dc), &m_index[0])
-        || !target->CopyIndex(GetBkColor(dc), &m_index[1]))
+    if (target == NULL)
         return FALSE;
+    // The indices found last hold while the colours and the back buffer
+    // (the lookup's generation) stay the same.
+    COLORREF colors[2] = { GetTextColor(dc), GetBkColor(dc) };
+    if (colors[0] != m_colors[0] || colors[1] != m_colors[1]
+        || m_target.generation != m_nColorsGeneration) {
+        m_nColorsGeneration = 0;
+        if (!target->CopyIndex(colors[0], &m_index[0]) || !target->CopyIndex(colors[1], &m_index[1]))
+            return FALSE;
+        m_colors[0] = colors[0];
+        m_colors[1] = colors[1];
+        m_nColorsGeneration = m_target.generation;
+    }
     m_pBits = target->DirectBits();
     m_nStride = target->Stride();
     m_cxTarget = target->m_header.biWidth;

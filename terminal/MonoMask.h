@@ -46,5 +46,7 @@ private:
     int m_cxTarget;
     int m_cyTarget;
     BYTE m_index[2];        // palette index of ink and paper
+    COLORREF m_colors[2];   // the colours m_index holds, for the back buffer of
+    LONG m_nColorsGeneration;   // this lookup generation (0: none)
     CBackBuffer::Lookup m_target;   // the back buffer of the DC drawn into last
 };

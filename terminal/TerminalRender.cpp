@@ -166,10 +166,16 @@ void CTerminal::DeselectSystemFont()
 void CTerminal::ApplyAttrColors(CellAttr attr)
 {
     HDC dc = BackBufferDC();
-    SetTextColor(dc, CellColor(m_palette, (attr & ATTR_FG_INDEX) >> ATTR_FG_SHIFT,
-                               m_options.textColor));
-    SetBkColor(dc, CellColor(m_palette, (attr & ATTR_BG_INDEX) >> ATTR_BG_SHIFT,
-                             m_options.backgroundColor));
+    COLORREF text = CellColor(m_palette, (attr & ATTR_FG_INDEX) >> ATTR_FG_SHIFT,
+                              m_options.textColor);
+    COLORREF back = CellColor(m_palette, (attr & ATTR_BG_INDEX) >> ATTR_BG_SHIFT,
+                              m_options.backgroundColor);
+    // Reading a DC's colour stays in the process; setting one is a call
+    // into the system, made only when the colour changes.
+    if (GetTextColor(dc) != text)
+        SetTextColor(dc, text);
+    if (GetBkColor(dc) != back)
+        SetBkColor(dc, back);
     // One start at a time waits in the window's queue: blinking text would
     // otherwise queue a post per run drawn, ahead of input and painting.
     if ((attr & ATTR_BLINK) && InterlockedExchange(&m_nBlinkPending, 1) == 0 &&
