@@ -216,7 +216,7 @@ void CMonoMask::PutCells(int x, int y, const int* srcX, int n, int cx, int cy)
     BOOL inside = cy <= m_nHeight;
     for (int i = 0; i < n && inside; i++)
         inside = srcX[i] >= 0 && srcX[i] + cx <= m_nWidth;
-    if (!inside || n > (0x7FFFFFFF - 8) / cx) {
+    if (!inside || (long long)n * cx > 0x7FFFFFF0) {
         for (int i = 0; i < n; i++)
             Put(x + i * cx, y, srcX[i], cx, cy);
         return;

@@ -121,6 +121,8 @@ public:
     void SelectSystemFont();
     void DeselectSystemFont();
     void DrawLineDrawGlyph(int x, int y, int c);
+    void DrawLineDrawRun(int x, int y, const BYTE* chars, int n);
+    BOOL PrepareLineDrawStrip();
     void ReleaseLineDrawGlyphs();
     void FillBackground(const RECT* rect);
     void GdiDrewIntoBackBuffer();
@@ -185,7 +187,7 @@ public:
     char m_nLineDrawChar;
     HDC m_hLineDrawSrcDC, m_hLineDrawCellDC;
     HBITMAP m_hLineDrawSrc, m_hLineDrawSrcOld, m_hLineDrawCell, m_hLineDrawCellOld;
-    CMonoMask m_lineDrawMasks[31];  // the prepared cells of characters 96-126
+    CMonoMask m_lineDrawStrip;  // the prepared cells of characters 96-126 side by side
     BOOL m_nSavedMouseMode, m_nMouseMode;
     BOOL m_bInsertMode;
     BOOL m_bScrollMode;
