@@ -12,7 +12,7 @@ namespace {
 // stride lower (the DIB is bottom-up). Every cell but the last is written
 // eight pixels at once, the next cell writing over the spare ones.
 template <int CX>
-void PutFixedCells(BYTE* to, int stride, const BYTE* mask, int maskWidth, const int* srcX, int n,
+inline void PutFixedCells(BYTE* to, int stride, const BYTE* mask, int maskWidth, const int* srcX, int n,
                    int rows, uint64_t ink, uint64_t flip)
 {
     for (int r = 0; r < rows; r++, to -= stride, mask += maskWidth) {
@@ -245,8 +245,10 @@ void CMonoMask::PutCells(int x, int y, const int* srcX, int n, int cx, int cy)
         const uint64_t flip = ink ^ (0x0101010101010101ull * m_index[1]);
         BYTE* to = m_pBits + (m_cyTarget - 1 - (y + top)) * m_nStride + x;
         const BYTE* mask = m_pPixels + top * m_nWidth;
-        (cx == 6 ? PutFixedCells<6> : PutFixedCells<8>)(to, m_nStride, mask, m_nWidth, srcX, n,
-                                                         bottom - top, ink, flip);
+        if (cx == 6)
+            PutFixedCells<6>(to, m_nStride, mask, m_nWidth, srcX, n, bottom - top, ink, flip);
+        else
+            PutFixedCells<8>(to, m_nStride, mask, m_nWidth, srcX, n, bottom - top, ink, flip);
         return;
     }
     for (int r = top; r < bottom; r++) {
