@@ -2,12 +2,14 @@
 // into the back buffer against GDI's own BitBlt, ScrollDC and PatBlt: the
 // same random stream drawn both ways leaves byte-identical back buffers.
 #include "platform/win32.h"
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 #include "RenderTerminalFixture.h"
 #include "terminal/BackBuffer.h"
+#include "terminal/BitmapFont.h"
 #include "terminal/MonoMask.h"
 
 namespace {
@@ -234,4 +236,103 @@ TEST_F(RenderDirectTest, ABackBufferWithoutBitmapTakesEveryDrawing)
     m_term->InvertArea(&area);
     Feed(RandomStream(8, 500, false).c_str());
     SUCCEED();
+}
+
+namespace {
+
+struct FillCase {
+    const char* name;
+    RECT rect;
+    COLORREF color;
+};
+
+std::vector<BYTE> AfterFill(const FillCase& c, BOOL gdiOnly)
+{
+    CMonoMask::s_bGdiOnly = gdiOnly;
+    CBackBuffer b(37, 23);
+    if (b.m_hDC == NULL)
+        return std::vector<BYTE>();
+    FillPattern(&b);
+    b.Fill(&c.rect, c.color);
+    GdiFlush();
+    CMonoMask::s_bGdiOnly = FALSE;
+    return std::vector<BYTE>(b.m_pBits, b.m_pBits + b.m_header.biSizeImage);
+}
+
+}  // namespace
+
+// Background fills at and beyond the edges, in colours of the table and
+// between its entries: the direct fill leaves what FillRect leaves.
+TEST_F(RenderDirectTest, FillsAtTheEdgesEqualGdis)
+{
+    const FillCase cases[] = {
+        { "whole bitmap, black", { 0, 0, 37, 23 }, RGB(0, 0, 0) },
+        { "inside, a table colour", { 3, 4, 20, 9 }, RGB(0xC0, 0xC0, 0xC0) },
+        { "across every edge, white", { -5, -5, 50, 40 }, RGB(0xFF, 0xFF, 0xFF) },
+        { "the last row and column", { 36, 0, 37, 23 }, RGB(0xCD, 0x00, 0xCD) },
+        { "a colour between entries", { 0, 10, 37, 23 }, RGB(0x12, 0x34, 0x56) },
+        { "another between entries", { 1, 1, 30, 20 }, RGB(0x9A, 0x40, 0xE0) },
+        { "outside the bitmap", { 37, 23, 60, 50 }, RGB(0, 0, 0xFF) },
+        { "empty", { 8, 8, 8, 20 }, RGB(0, 0xFF, 0) },
+    };
+    for (const FillCase& c : cases) {
+        std::vector<BYTE> direct = AfterFill(c, FALSE);
+        ASSERT_FALSE(direct.empty()) << c.name;
+        EXPECT_TRUE(direct == AfterFill(c, TRUE)) << c.name;
+    }
+}
+
+// Only a live back buffer's DC is written straight into: a DC of another
+// 8-bit bitmap, even one that took a destroyed back buffer's handle value,
+// gets GDI's copy, and the destroyed back buffer is never found again.
+TEST_F(RenderDirectTest, OnlyALiveBackBuffersDCIsWrittenStraight)
+{
+    CBitmapFont font;
+    ASSERT_TRUE(font.Load(0));
+    CBackBuffer* gone = new CBackBuffer(60, 20);
+    HDC goneDC = gone->m_hDC;
+    ASSERT_NE(goneDC, nullptr);
+    EXPECT_EQ(gone, CBackBuffer::FromDC(goneDC));
+    const BYTE text[] = "Abc";
+    font.DrawString(goneDC, 0, 0, text, 3);
+    delete gone;
+    EXPECT_EQ(nullptr, CBackBuffer::FromDC(goneDC));
+
+    // Plain 8-bit DIB sections with the back buffer's colour table; GDI
+    // hands out handle values again, so the first DCs made may take it.
+    CBackBuffer model(60, 20);
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colors[256];
+    } info;
+    info.header = model.m_header;
+    memcpy(info.colors, model.m_colors, sizeof(info.colors));
+    std::vector<BYTE> drawn[2];
+    for (int pass = 0; pass < 2; pass++) {
+        CMonoMask::s_bGdiOnly = pass == 1;
+        std::vector<HDC> made;
+        HDC dc = NULL;
+        for (int i = 0; i < 20 && dc != goneDC; i++) {
+            dc = CreateCompatibleDC(NULL);
+            made.push_back(dc);
+        }
+        void* bits = NULL;
+        HBITMAP dib = CreateDIBSection(NULL, (BITMAPINFO*)&info, DIB_RGB_COLORS, &bits, NULL, 0);
+        ASSERT_NE(dib, nullptr);
+        HGDIOBJ old = SelectObject(dc, dib);
+        memset(bits, 0x55, model.m_header.biSizeImage);
+        SetTextColor(dc, RGB(0xFF, 0xFF, 0));
+        SetBkColor(dc, RGB(0, 0, 0x80));
+        EXPECT_EQ(nullptr, CBackBuffer::FromDC(dc));
+        font.DrawString(dc, 2, 3, text, 3);
+        GdiFlush();
+        drawn[pass].assign((BYTE*)bits, (BYTE*)bits + model.m_header.biSizeImage);
+        SelectObject(dc, old);
+        DeleteObject(dib);
+        for (HDC d : made)
+            DeleteDC(d);
+    }
+    EXPECT_TRUE(drawn[0] == drawn[1]);
+    // And the glyphs were drawn at all.
+    EXPECT_NE(std::count(drawn[0].begin(), drawn[0].end(), (BYTE)0x55), (long)drawn[0].size());
 }
