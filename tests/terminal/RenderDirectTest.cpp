@@ -27,6 +27,8 @@ std::string RandomStream(unsigned seed, int pieces, bool doubleByte)
     static const char* const kControls[] = {
         "\r\n", "\n", "\x1b[K", "\x1b[1K", "\x1b[J", "\x1b(0", "\x1b(B", "\x0e", "\x0f",
         "\x1b[4h", "\x1b[4l", "\x1b[?7h", "\x1b[?7l", "\x1b[r", "\x1bM", "\x1b" "D", "\b",
+        // Runs of line-drawing cells, redrawn whole when lines move.
+        "\x1b(0lqqqqqqwqqqqqqqqqqk\x1b(B", "\x1b(0tqqnqqu\x1b[7mqqq\x1b[27m\x1b(B",
     };
     std::string out;
     char buffer[32];
@@ -119,7 +121,15 @@ protected:
         GdiFlush();
         const CBackBuffer* b = m_term->m_pBackBuffer;
         const BYTE* bits = b->m_pBits;
-        return std::vector<BYTE>(bits, bits + b->m_header.biSizeImage);
+        std::vector<BYTE> drawn(bits, bits + b->m_header.biSizeImage);
+        // Then every line redrawn whole, in runs, after the last byte (the
+        // second half of the result: rows past the bitmap's height).
+        m_term->Lock();
+        m_term->RenderLines(-1, -1);
+        m_term->Unlock();
+        GdiFlush();
+        drawn.insert(drawn.end(), bits, bits + b->m_header.biSizeImage);
+        return drawn;
     }
 };
 
@@ -147,6 +157,26 @@ TEST_F(RenderDirectTest, DirectCopiesEqualGdisPixelForPixel)
             EXPECT_EQ(direct.size(), at) << c.name << ", seed " << seed << ": first difference at row "
                                          << at / stride << " (from the bottom), column " << at % stride;
         }
+    }
+}
+
+// Boxes of mixed line-drawing characters, at the right and bottom edges
+// and with a colour change inside a run, drawn as printed and redrawn
+// whole: one run per line against GDI's cell by cell.
+TEST_F(RenderDirectTest, LineDrawingRunsEqualGdis)
+{
+    std::string stream = "\x1b[?7l";
+    const int places[][2] = { { 1, 1 }, { 5, 30 }, { 12, 33 }, { 13, 1 }, { 13, 37 } };
+    for (const auto& at : places) {
+        char move[16];
+        snprintf(move, sizeof(move), "\x1b[%d;%dH", at[0], at[1]);
+        stream += move;
+        stream += "\x1b(0lqwqkxtnu\x1b[31;44mvjmaq\x1b[0m`~fgy\x1b(B";
+    }
+    const DirectCase cases[] = { { "font 1", 1, false, false }, { "font 2", 2, false, true } };
+    for (const DirectCase& c : cases) {
+        std::vector<BYTE> direct = Draw(c, stream, FALSE);
+        EXPECT_TRUE(direct == Draw(c, stream, TRUE)) << c.name;
     }
 }
 
