@@ -48,10 +48,12 @@ public:
     // (SendMessage), the window update of FlushInvalidRect and the bell.
     // A byte handler of another module must do the same before it sends
     // across threads. The back buffer's bits are written straight (glyphs,
-    // line-drawing cells, scrolls, inversion) only under this lock, as is
-    // every GDI call on its DC, and Paint copies under it: a paint never
-    // shows half a glyph or a half-moved row. The worker holds it only while
-    // it parses and draws a block, never while the window paints.
+    // line-drawing cells, fills, scrolls, inversion) only under this lock,
+    // as is every GDI call on its DC, and Paint copies under it: a paint
+    // never shows half a glyph or a half-moved row. The back buffer is
+    // replaced only under it too, so a draw that found it by its DC
+    // (CBackBuffer::FromDC) writes into a live bitmap. The worker holds it
+    // only while it parses and draws a block, never while the window paints.
     void Lock();
     void Unlock();
     int SuspendLock();
