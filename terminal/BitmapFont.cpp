@@ -2,6 +2,7 @@
 #include "terminal/BitmapFont.h"
 #include <cstring>
 #include "resources/resource.h"
+#include "terminal/BackBuffer.h"
 
 namespace {
 
@@ -125,6 +126,10 @@ void CBitmapFont::DrawString(HDC hdc, int x, int y, const BYTE* text, int n)
             m_mask.PutRow(x, y + cy - (int)m_info.underlineOffset, n * cx);
         return;
     }
+    // A back buffer drawn into by GDI flushes before its next direct write.
+    CBackBuffer* target = CBackBuffer::FromDC(hdc);
+    if (target != NULL)
+        target->GdiDrew();
     for (int i = 0; i < n; i++) {
         int glyph = text[i] < kFirstGlyph ? kFirstGlyph : text[i];
         BitBlt(hdc, x + i * cx, y, cx, cy, m_hDC, (glyph - kFirstGlyph) * cx, 0, SRCCOPY);

@@ -5,11 +5,37 @@
 
 BOOL CMonoMask::s_bGdiOnly = FALSE;
 
+namespace {
+
+// PutCells for the built-in fonts' widths, the cell width known to the
+// compiler: rows of n whole cells from the row at to, each next row one
+// stride lower (the DIB is bottom-up). Every cell but the last is written
+// eight pixels at once, the next cell writing over the spare ones.
+template <int CX>
+inline void PutFixedCells(BYTE* to, int stride, const BYTE* mask, int maskWidth, const int* srcX, int n,
+                   int rows, uint64_t ink, uint64_t flip)
+{
+    for (int r = 0; r < rows; r++, to -= stride, mask += maskWidth) {
+        int i = 0;
+        for (; i < n - 1; i++) {
+            uint64_t bits;
+            memcpy(&bits, mask + srcX[i], 8);
+            uint64_t pixels = ink ^ (flip & bits);
+            memcpy(to + i * CX, &pixels, 8);
+        }
+        uint64_t bits;
+        memcpy(&bits, mask + srcX[i], 8);
+        uint64_t pixels = ink ^ (flip & bits);
+        memcpy(to + i * CX, &pixels, CX);
+    }
+}
+
+}  // namespace
+
 CMonoMask::CMonoMask()
-    : m_pPixels(NULL), m_pRow(NULL), m_nRowSize(0), m_nWidth(0), m_nHeight(0), m_pBits(NULL), m_nStride(0), m_cxTarget(0),
-      m_cyTarget(0), m_index(), m_pBound(NULL), m_mapped(), m_nMapped(0), m_hProbeDC(NULL),
-      m_hProbe(NULL), m_hProbeOld(NULL), m_pProbeBits(NULL), m_hSampleDC(NULL), m_hSample(NULL),
-      m_hSampleOld(NULL)
+    : m_pPixels(NULL), m_pRow(NULL), m_nRowSize(0), m_nWidth(0), m_nHeight(0), m_pBits(NULL),
+      m_nStride(0), m_cxTarget(0), m_cyTarget(0), m_index(), m_colors(), m_nColorsGeneration(0),
+      m_target()
 {
 }
 
@@ -17,7 +43,6 @@ CMonoMask::~CMonoMask()
 {
     Release();
     delete[] m_pRow;
-    ReleaseProbe();
 }
 
 BOOL CMonoMask::Load(HBITMAP mono)
@@ -75,108 +100,28 @@ void CMonoMask::Release()
 BOOL CMonoMask::Begin(HDC dc)
 {
     m_pBits = NULL;
-    if (m_pPixels == NULL || dc == NULL || s_bGdiOnly)
+    if (m_pPixels == NULL || s_bGdiOnly)
         return FALSE;
-    HBITMAP target = (HBITMAP)GetCurrentObject(dc, OBJ_BITMAP);
-    DIBSECTION section;
-    if (target == NULL || GetObjectW(target, sizeof(section), &section) != sizeof(section)
-        || section.dsBm.bmBitsPixel != 8 || section.dsBmih.biHeight <= 0
-        || section.dsBm.bmBits == NULL)
+    CBackBuffer* target = CBackBuffer::FromDC(dc, &m_target);
+    if (target == NULL)
         return FALSE;
-    // A new back buffer may have another colour table: probe it afresh.
-    if (section.dsBm.bmBits != m_pBound && !MakeProbe(dc, (BYTE*)section.dsBm.bmBits))
-        return FALSE;
-    if (!MapColor(GetTextColor(dc), &m_index[0]) || !MapColor(GetBkColor(dc), &m_index[1]))
-        return FALSE;
-    // Whatever GDI still has queued for the bitmap lands before our bytes.
-    GdiFlush();
-    m_pBits = m_pBound;
-    m_nStride = section.dsBm.bmWidthBytes;
-    m_cxTarget = section.dsBm.bmWidth;
-    m_cyTarget = section.dsBm.bmHeight;
-    return TRUE;
-}
-
-// GDI's own answer, once per colour: the colour a monochrome pixel of
-// either value takes when blitted into the probe.
-BOOL CMonoMask::MapColor(COLORREF color, BYTE* index)
-{
-    for (int i = 0; i < m_nMapped; i++) {
-        if (m_mapped[i].color == color) {
-            *index = m_mapped[i].index;
-            return TRUE;
-        }
+    // The indices found last hold while the colours and the back buffer
+    // (the lookup's generation) stay the same.
+    COLORREF colors[2] = { GetTextColor(dc), GetBkColor(dc) };
+    if (colors[0] != m_colors[0] || colors[1] != m_colors[1]
+        || m_target.generation != m_nColorsGeneration) {
+        m_nColorsGeneration = 0;
+        if (!target->CopyIndex(colors[0], &m_index[0]) || !target->CopyIndex(colors[1], &m_index[1]))
+            return FALSE;
+        m_colors[0] = colors[0];
+        m_colors[1] = colors[1];
+        m_nColorsGeneration = m_target.generation;
     }
-    SetTextColor(m_hProbeDC, color);
-    SetBkColor(m_hProbeDC, color);
-    if (!BitBlt(m_hProbeDC, 0, 0, 2, 1, m_hSampleDC, 0, 0, SRCCOPY))
-        return FALSE;
-    GdiFlush();
-    *index = m_pProbeBits[0];
-    if (m_nMapped == (int)(sizeof(m_mapped) / sizeof(m_mapped[0])))
-        m_nMapped = 0;
-    m_mapped[m_nMapped].color = color;
-    m_mapped[m_nMapped].index = *index;
-    m_nMapped++;
-    return TRUE;
-}
-
-BOOL CMonoMask::MakeProbe(HDC dc, BYTE* bits)
-{
-    ReleaseProbe();
-    struct {
-        BITMAPINFOHEADER header;
-        RGBQUAD colors[256];
-    } format = {};
-    UINT count = GetDIBColorTable(dc, 0, 256, format.colors);
-    format.header.biSize = sizeof(BITMAPINFOHEADER);
-    format.header.biWidth = 2;
-    format.header.biHeight = 1;
-    format.header.biPlanes = 1;
-    format.header.biBitCount = 8;
-    format.header.biCompression = BI_RGB;
-    format.header.biClrUsed = count;
-    void* probeBits = NULL;
-    // Sample pixel 0 is black (the text colour), pixel 1 white.
-    static const BYTE kSample[2] = { 0x40, 0 };
-    m_hProbe = count > 0 ? CreateDIBSection(NULL, (BITMAPINFO*)&format, DIB_RGB_COLORS, &probeBits,
-                                            NULL, 0)
-                         : NULL;
-    m_hProbeDC = CreateCompatibleDC(NULL);
-    m_hSample = CreateBitmap(2, 1, 1, 1, kSample);
-    m_hSampleDC = CreateCompatibleDC(NULL);
-    if (!m_hProbe || !m_hProbeDC || !m_hSample || !m_hSampleDC) {
-        ReleaseProbe();
-        return FALSE;
-    }
-    m_pProbeBits = (BYTE*)probeBits;
-    m_hProbeOld = (HBITMAP)SelectObject(m_hProbeDC, m_hProbe);
-    m_hSampleOld = (HBITMAP)SelectObject(m_hSampleDC, m_hSample);
-    m_pBound = bits;
-    return TRUE;
-}
-
-void CMonoMask::ReleaseProbe()
-{
-    if (m_hProbeDC) {
-        if (m_hProbeOld)
-            SelectObject(m_hProbeDC, m_hProbeOld);
-        DeleteDC(m_hProbeDC);
-    }
-    if (m_hSampleDC) {
-        if (m_hSampleOld)
-            SelectObject(m_hSampleDC, m_hSampleOld);
-        DeleteDC(m_hSampleDC);
-    }
-    if (m_hProbe)
-        DeleteObject(m_hProbe);
-    if (m_hSample)
-        DeleteObject(m_hSample);
-    m_hProbeDC = m_hSampleDC = NULL;
-    m_hProbe = m_hSample = m_hProbeOld = m_hSampleOld = NULL;
-    m_pProbeBits = NULL;
-    m_pBound = NULL;
-    m_nMapped = 0;
+    m_pBits = target->DirectBits();
+    m_nStride = target->Stride();
+    m_cxTarget = target->m_header.biWidth;
+    m_cyTarget = target->m_header.biHeight;
+    return m_pBits != NULL;
 }
 
 void CMonoMask::Put(int x, int y, int srcX, int cx, int cy)
@@ -229,6 +174,40 @@ void CMonoMask::PutRow(int x, int y, int cx)
         memset(m_pBits + (m_cyTarget - 1 - y) * m_nStride + left, m_index[0], right - left);
 }
 
+// One row of n cells, eight pixels a store where the store ends inside the
+// row: what a store puts past its own cell, the next cell writes over.
+void CMonoMask::PutCellRow(BYTE* to, const BYTE* maskRow, const int* srcX, int n, int cx) const
+{
+    const uint64_t ink = 0x0101010101010101ull * m_index[0];
+    const uint64_t flip = ink ^ (0x0101010101010101ull * m_index[1]);
+    int total = n * cx;
+    for (int i = 0; i < n; i++) {
+        const BYTE* from = maskRow + srcX[i];
+        BYTE* cell = to + i * cx;
+        int col = 0;
+        for (; col < cx && i * cx + col + 8 <= total; col += 8) {
+            uint64_t mask;
+            memcpy(&mask, from + col, 8);
+            uint64_t pixels = ink ^ (flip & mask);
+            memcpy(cell + col, &pixels, 8);
+        }
+        for (; col + 4 <= cx; col += 4) {
+            uint32_t mask;
+            memcpy(&mask, from + col, 4);
+            uint32_t pixels = (uint32_t)ink ^ ((uint32_t)flip & mask);
+            memcpy(cell + col, &pixels, 4);
+        }
+        for (; col + 2 <= cx; col += 2) {
+            uint16_t mask;
+            memcpy(&mask, from + col, 2);
+            uint16_t pixels = (uint16_t)ink ^ ((uint16_t)flip & mask);
+            memcpy(cell + col, &pixels, 2);
+        }
+        if (col < cx)
+            cell[col] = m_index[from[col] & 1];
+    }
+}
+
 void CMonoMask::PutCells(int x, int y, const int* srcX, int n, int cx, int cy)
 {
     if (m_pBits == NULL || n < 1 || cx < 1)
@@ -237,7 +216,7 @@ void CMonoMask::PutCells(int x, int y, const int* srcX, int n, int cx, int cy)
     BOOL inside = cy <= m_nHeight;
     for (int i = 0; i < n && inside; i++)
         inside = srcX[i] >= 0 && srcX[i] + cx <= m_nWidth;
-    if (!inside || n > (0x7FFFFFFF - 8) / cx) {
+    if (!inside || (long long)n * cx > 0x7FFFFFF0) {
         for (int i = 0; i < n; i++)
             Put(x + i * cx, y, srcX[i], cx, cy);
         return;
@@ -250,32 +229,36 @@ void CMonoMask::PutCells(int x, int y, const int* srcX, int n, int cx, int cy)
         bottom = m_cyTarget - y;
     if (left >= right || top >= bottom)
         return;
-    // Eight bytes are written for every cell, so the row has room for the
-    // last cell's spare ones.
-    int size = n * cx + 8;
-    if (size > m_nRowSize) {
-        BYTE* row = new BYTE[size];
+    int total = n * cx;
+    BOOL whole = left == 0 && right == total;
+    // A row cut by the bitmap's edge is made whole in m_pRow first.
+    if (!whole && total > m_nRowSize) {
+        BYTE* row = new BYTE[total];
         if (row == NULL)
             return;
         delete[] m_pRow;
         m_pRow = row;
-        m_nRowSize = size;
+        m_nRowSize = total;
     }
-    const uint64_t ink = 0x0101010101010101ull * m_index[0];
-    const uint64_t flip = ink ^ (0x0101010101010101ull * m_index[1]);
+    if (whole && (cx == 6 || cx == 8)) {
+        const uint64_t ink = 0x0101010101010101ull * m_index[0];
+        const uint64_t flip = ink ^ (0x0101010101010101ull * m_index[1]);
+        BYTE* to = m_pBits + (m_cyTarget - 1 - (y + top)) * m_nStride + x;
+        const BYTE* mask = m_pPixels + top * m_nWidth;
+        if (cx == 6)
+            PutFixedCells<6>(to, m_nStride, mask, m_nWidth, srcX, n, bottom - top, ink, flip);
+        else
+            PutFixedCells<8>(to, m_nStride, mask, m_nWidth, srcX, n, bottom - top, ink, flip);
+        return;
+    }
     for (int r = top; r < bottom; r++) {
         const BYTE* maskRow = m_pPixels + r * m_nWidth;
-        for (int i = 0; i < n; i++) {
-            const BYTE* from = maskRow + srcX[i];
-            BYTE* to = m_pRow + i * cx;
-            for (int col = 0; col < cx; col += 8) {
-                uint64_t mask;
-                memcpy(&mask, from + col, 8);
-                uint64_t pixels = ink ^ (flip & mask);
-                memcpy(to + col, &pixels, 8);
-            }
+        BYTE* to = m_pBits + (m_cyTarget - 1 - (y + r)) * m_nStride + x;
+        if (whole) {
+            PutCellRow(to, maskRow, srcX, n, cx);
+        } else {
+            PutCellRow(m_pRow, maskRow, srcX, n, cx);
+            memcpy(to + left, m_pRow + left, right - left);
         }
-        memcpy(m_pBits + (m_cyTarget - 1 - (y + r)) * m_nStride + x + left, m_pRow + left,
-               right - left);
     }
 }

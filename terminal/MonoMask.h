@@ -1,9 +1,10 @@
 // One-bit pictures (the built-in fonts' glyph strips, the line-drawing
-// cell) copied straight into an 8-bit bottom-up DIB section in a DC's text
-// and background colours: the pixels BitBlt from a monochrome bitmap makes,
-// without the colour-table search GDI does on every copy.
+// cell) copied straight into a terminal's back buffer in its DC's text and
+// background colours: the pixels BitBlt from a monochrome bitmap makes,
+// without a call into GDI per copy.
 #pragma once
 #include "platform/win32.h"
+#include "terminal/BackBuffer.h"
 
 class CMonoMask
 {
@@ -17,8 +18,8 @@ public:
     BOOL IsLoaded() const { return m_pPixels != NULL; }
     int GetWidth() const { return m_nWidth; }
     int GetHeight() const { return m_nHeight; }
-    // Binds to the DC's bitmap and colours. FALSE when the DC holds no
-    // 8-bit bottom-up DIB section: the caller then draws with GDI.
+    // Binds to the DC's bitmap and colours. FALSE when the DC is not a
+    // back buffer's (CBackBuffer::FromDC): the caller then draws with GDI.
     BOOL Begin(HDC dc);
     // After Begin: the mask's columns srcX.. (cx x cy) at (x, y), and a
     // one-pixel row in the text colour, both cut to the bitmap.
@@ -33,12 +34,10 @@ public:
     static BOOL s_bGdiOnly;
 
 private:
-    BOOL MapColor(COLORREF color, BYTE* index);
-    BOOL MakeProbe(HDC dc, BYTE* bits);
-    void ReleaseProbe();
+    void PutCellRow(BYTE* to, const BYTE* maskRow, const int* srcX, int n, int cx) const;
 
     BYTE* m_pPixels;        // a byte a pixel, top row first: 0 ink, 0xFF paper, 8 spare
-    BYTE* m_pRow;           // PutCells' row, m_nRowSize bytes
+    BYTE* m_pRow;           // PutCells' row cut by an edge, m_nRowSize bytes
     int m_nRowSize;
     int m_nWidth;
     int m_nHeight;
@@ -47,19 +46,7 @@ private:
     int m_cxTarget;
     int m_cyTarget;
     BYTE m_index[2];        // palette index of ink and paper
-    BYTE* m_pBound;         // the bits the probe and m_mapped were made for
-    // Colours already mapped for m_pBound, newest last; an SGR colour
-    // change then costs a look in this table.
-    struct MappedColor { COLORREF color; BYTE index; };
-    MappedColor m_mapped[32];
-    int m_nMapped;
-    // GDI's own answer: a two-pixel monochrome sample blitted into a
-    // two-pixel DIB with the target's colour table.
-    HDC m_hProbeDC;
-    HBITMAP m_hProbe;
-    HBITMAP m_hProbeOld;
-    BYTE* m_pProbeBits;
-    HDC m_hSampleDC;
-    HBITMAP m_hSample;
-    HBITMAP m_hSampleOld;
+    COLORREF m_colors[2];   // the colours m_index holds, for the back buffer of
+    LONG m_nColorsGeneration;   // this lookup generation (0: none)
+    CBackBuffer::Lookup m_target;   // the back buffer of the DC drawn into last
 };

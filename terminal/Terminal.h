@@ -48,10 +48,12 @@ public:
     // (SendMessage), the window update of FlushInvalidRect and the bell.
     // A byte handler of another module must do the same before it sends
     // across threads. The back buffer's bits are written straight (glyphs,
-    // line-drawing cells, scrolls, inversion) only under this lock, as is
-    // every GDI call on its DC, and Paint copies under it: a paint never
-    // shows half a glyph or a half-moved row. The worker holds it only while
-    // it parses and draws a block, never while the window paints.
+    // line-drawing cells, fills, scrolls, inversion) only under this lock,
+    // as is every GDI call on its DC, and Paint copies under it: a paint
+    // never shows half a glyph or a half-moved row. The back buffer is
+    // replaced only under it too, so a draw that found it by its DC
+    // (CBackBuffer::FromDC) writes into a live bitmap. The worker holds it
+    // only while it parses and draws a block, never while the window paints.
     void Lock();
     void Unlock();
     int SuspendLock();
@@ -121,8 +123,11 @@ public:
     void SelectSystemFont();
     void DeselectSystemFont();
     void DrawLineDrawGlyph(int x, int y, int c);
+    void DrawLineDrawRun(int x, int y, const BYTE* chars, int n);
+    BOOL PrepareLineDrawStrip();
     void ReleaseLineDrawGlyphs();
     void FillBackground(const RECT* rect);
+    void GdiDrewIntoBackBuffer();
     void ApplyColorsIfChanged(CellAttr attr, CellAttr* applied);
     void RenderLine(CTermLine* line, int y);
 
@@ -184,7 +189,7 @@ public:
     char m_nLineDrawChar;
     HDC m_hLineDrawSrcDC, m_hLineDrawCellDC;
     HBITMAP m_hLineDrawSrc, m_hLineDrawSrcOld, m_hLineDrawCell, m_hLineDrawCellOld;
-    CMonoMask m_lineDrawMasks[31];  // the prepared cells of characters 96-126
+    CMonoMask m_lineDrawStrip;  // the prepared cells of characters 96-126 side by side
     BOOL m_nSavedMouseMode, m_nMouseMode;
     BOOL m_bInsertMode;
     BOOL m_bScrollMode;

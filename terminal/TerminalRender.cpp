@@ -166,10 +166,16 @@ void CTerminal::DeselectSystemFont()
 void CTerminal::ApplyAttrColors(CellAttr attr)
 {
     HDC dc = BackBufferDC();
-    SetTextColor(dc, CellColor(m_palette, (attr & ATTR_FG_INDEX) >> ATTR_FG_SHIFT,
-                               m_options.textColor));
-    SetBkColor(dc, CellColor(m_palette, (attr & ATTR_BG_INDEX) >> ATTR_BG_SHIFT,
-                             m_options.backgroundColor));
+    COLORREF text = CellColor(m_palette, (attr & ATTR_FG_INDEX) >> ATTR_FG_SHIFT,
+                              m_options.textColor);
+    COLORREF back = CellColor(m_palette, (attr & ATTR_BG_INDEX) >> ATTR_BG_SHIFT,
+                              m_options.backgroundColor);
+    // Reading a DC's colour stays in the process; setting one is a call
+    // into the system, made only when the colour changes.
+    if (GetTextColor(dc) != text)
+        SetTextColor(dc, text);
+    if (GetBkColor(dc) != back)
+        SetBkColor(dc, back);
     // One start at a time waits in the window's queue: blinking text would
     // otherwise queue a post per run drawn, ahead of input and painting.
     if ((attr & ATTR_BLINK) && InterlockedExchange(&m_nBlinkPending, 1) == 0 &&
@@ -224,6 +230,7 @@ void CTerminal::DrawGlyph(int x, int y, const BYTE cell[2])
     int length = MultiByteToWideChar(m_options.codePage, 0, (LPCSTR)bytes, n, wide, 2);
     if (length > 0)
         ExtTextOutW(dc, x, y, 0, NULL, wide, length, NULL);
+    GdiDrewIntoBackBuffer();
 }
 
 void CTerminal::DrawTextRun(int x, int y, const BYTE* text, int n)
@@ -250,6 +257,7 @@ void CTerminal::DrawTextRun(int x, int y, const BYTE* text, int n)
         delete[] fallback;
     }
     delete[] wide;
+    GdiDrewIntoBackBuffer();
 }
 
 void CTerminal::PrepareLineDrawGlyph(int c)
@@ -280,44 +288,83 @@ void CTerminal::PrepareLineDrawGlyph(int c)
     m_nLineDrawChar = (char)c;
 }
 
-// Each character's prepared cell is kept as a mask until the cell size
-// changes, so a screen of mixed line drawing stretches each one once.
+// Every character's prepared cell, copied side by side into one mask once
+// per cell size: a screen of mixed line drawing stretches each one once,
+// and a run of line-drawing cells is written in one go.
+BOOL CTerminal::PrepareLineDrawStrip()
+{
+    const int count = kLineDrawLast - kLineDrawFirst + 1;
+    if (m_lineDrawStrip.GetWidth() == count * m_cxCell && m_lineDrawStrip.GetHeight() == m_cyCell)
+        return TRUE;
+    m_lineDrawStrip.Release();
+    HDC stripDC;
+    HBITMAP strip, stripOld;
+    if (!HasFont() || !OpenBitmapDC(CreateBitmap(count * m_cxCell, m_cyCell, 1, 1, NULL),
+                                    &stripDC, &strip, &stripOld))
+        return FALSE;
+    BOOL copied = TRUE;
+    for (int c = kLineDrawFirst; c <= kLineDrawLast && copied; c++) {
+        PrepareLineDrawGlyph(c);
+        copied = m_hLineDrawCellDC != NULL && m_nLineDrawChar == (char)c
+            && BitBlt(stripDC, (c - kLineDrawFirst) * m_cxCell, 0, m_cxCell, m_cyCell,
+                      m_hLineDrawCellDC, 0, 0, SRCCOPY);
+    }
+    GdiFlush();
+    if (copied)
+        m_lineDrawStrip.Load(strip);
+    CloseBitmapDC(&stripDC, &strip, &stripOld);
+    return m_lineDrawStrip.IsLoaded();
+}
+
 void CTerminal::DrawLineDrawGlyph(int x, int y, int c)
 {
     if (c < kLineDrawFirst || c > kLineDrawLast)
         return;
-    CMonoMask* mask = &m_lineDrawMasks[c - kLineDrawFirst];
-    if (mask->GetWidth() != m_cxCell || mask->GetHeight() != m_cyCell) {
-        PrepareLineDrawGlyph(c);
-        if (m_hLineDrawCellDC != NULL && m_nLineDrawChar == (char)c)
-            mask->Load(m_hLineDrawCell);
-    }
-    if (mask->Begin(BackBufferDC())) {
-        int srcX = 0;
-        mask->PutCells(x, y, &srcX, 1, m_cxCell, m_cyCell);
+    BYTE b = (BYTE)c;
+    DrawLineDrawRun(x, y, &b, 1);
+}
+
+// n line-drawing cells (characters 96-126) from (x, y) in the current colours.
+void CTerminal::DrawLineDrawRun(int x, int y, const BYTE* chars, int n)
+{
+    if (PrepareLineDrawStrip() && m_lineDrawStrip.Begin(BackBufferDC())) {
+        int srcX[128];
+        for (int done = 0; done < n; done += 128) {
+            int count = n - done < 128 ? n - done : 128;
+            for (int i = 0; i < count; i++)
+                srcX[i] = (chars[done + i] - kLineDrawFirst) * m_cxCell;
+            m_lineDrawStrip.PutCells(x + done * m_cxCell, y, srcX, count, m_cxCell, m_cyCell);
+        }
         return;
     }
-    PrepareLineDrawGlyph(c);
-    if (m_hLineDrawCellDC != NULL && m_nLineDrawChar == (char)c)
-        BitBlt(BackBufferDC(), x, y, m_cxCell, m_cyCell, m_hLineDrawCellDC, 0, 0, SRCCOPY);
+    for (int i = 0; i < n; i++) {
+        PrepareLineDrawGlyph(chars[i]);
+        if (m_hLineDrawCellDC != NULL && m_nLineDrawChar == (char)chars[i])
+            BitBlt(BackBufferDC(), x + i * m_cxCell, y, m_cxCell, m_cyCell, m_hLineDrawCellDC, 0,
+                   0, SRCCOPY);
+    }
+    GdiDrewIntoBackBuffer();
 }
 
 void CTerminal::ReleaseLineDrawGlyphs()
 {
     CloseBitmapDC(&m_hLineDrawSrcDC, &m_hLineDrawSrc, &m_hLineDrawSrcOld);
     CloseBitmapDC(&m_hLineDrawCellDC, &m_hLineDrawCell, &m_hLineDrawCellOld);
-    for (CMonoMask& mask : m_lineDrawMasks)
-        mask.Release();
+    m_lineDrawStrip.Release();
     m_nLineDrawChar = 0;
 }
 
 void CTerminal::FillBackground(const RECT* rect)
 {
-    HBRUSH brush = CreateSolidBrush(m_options.backgroundColor);
-    if (brush == NULL)
-        return;
-    FillRect(BackBufferDC(), rect, brush);
-    DeleteObject(brush);
+    if (m_pBackBuffer != NULL)
+        m_pBackBuffer->Fill(rect, m_options.backgroundColor);
+}
+
+// A direct write that follows GDI's text must wait for it to land.
+void CTerminal::GdiDrewIntoBackBuffer()
+{
+    if (m_pBackBuffer != NULL)
+        m_pBackBuffer->GdiDrew();
 }
 
 void CTerminal::RenderLines(int first, int last)
@@ -372,8 +419,12 @@ void CTerminal::RenderLine(CTermLine* line, int y)
         int x = (col - m_nFirstColumn) * m_cxCell;
         ApplyColorsIfChanged(line->attrs[col], &applied);
         if (IsLineDrawCell(line, col)) {
-            DrawLineDrawGlyph(x, y, chars[col]);
-            col++;
+            int runEnd = col + 1;
+            while (runEnd < end && DrawAlike(line->attrs[runEnd], line->attrs[col])
+                   && IsLineDrawCell(line, runEnd))
+                runEnd++;
+            DrawLineDrawRun(x, y, chars + col, runEnd - col);
+            col = runEnd;
             continue;
         }
         int runEnd = col + 1;

@@ -2,12 +2,14 @@
 // into the back buffer against GDI's own BitBlt, ScrollDC and PatBlt: the
 // same random stream drawn both ways leaves byte-identical back buffers.
 #include "platform/win32.h"
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 #include "RenderTerminalFixture.h"
 #include "terminal/BackBuffer.h"
+#include "terminal/BitmapFont.h"
 #include "terminal/MonoMask.h"
 
 namespace {
@@ -25,6 +27,8 @@ std::string RandomStream(unsigned seed, int pieces, bool doubleByte)
     static const char* const kControls[] = {
         "\r\n", "\n", "\x1b[K", "\x1b[1K", "\x1b[J", "\x1b(0", "\x1b(B", "\x0e", "\x0f",
         "\x1b[4h", "\x1b[4l", "\x1b[?7h", "\x1b[?7l", "\x1b[r", "\x1bM", "\x1b" "D", "\b",
+        // Runs of line-drawing cells, redrawn whole when lines move.
+        "\x1b(0lqqqqqqwqqqqqqqqqqk\x1b(B", "\x1b(0tqqnqqu\x1b[7mqqq\x1b[27m\x1b(B",
     };
     std::string out;
     char buffer[32];
@@ -117,7 +121,15 @@ protected:
         GdiFlush();
         const CBackBuffer* b = m_term->m_pBackBuffer;
         const BYTE* bits = b->m_pBits;
-        return std::vector<BYTE>(bits, bits + b->m_header.biSizeImage);
+        std::vector<BYTE> drawn(bits, bits + b->m_header.biSizeImage);
+        // Then every line redrawn whole, in runs, after the last byte (the
+        // second half of the result: rows past the bitmap's height).
+        m_term->Lock();
+        m_term->RenderLines(-1, -1);
+        m_term->Unlock();
+        GdiFlush();
+        drawn.insert(drawn.end(), bits, bits + b->m_header.biSizeImage);
+        return drawn;
     }
 };
 
@@ -145,6 +157,26 @@ TEST_F(RenderDirectTest, DirectCopiesEqualGdisPixelForPixel)
             EXPECT_EQ(direct.size(), at) << c.name << ", seed " << seed << ": first difference at row "
                                          << at / stride << " (from the bottom), column " << at % stride;
         }
+    }
+}
+
+// Boxes of mixed line-drawing characters, at the right and bottom edges
+// and with a colour change inside a run, drawn as printed and redrawn
+// whole: one run per line against GDI's cell by cell.
+TEST_F(RenderDirectTest, LineDrawingRunsEqualGdis)
+{
+    std::string stream = "\x1b[?7l";
+    const int places[][2] = { { 1, 1 }, { 5, 30 }, { 12, 33 }, { 13, 1 }, { 13, 37 } };
+    for (const auto& at : places) {
+        char move[16];
+        snprintf(move, sizeof(move), "\x1b[%d;%dH", at[0], at[1]);
+        stream += move;
+        stream += "\x1b(0lqwqkxtnu\x1b[31;44mvjmaq\x1b[0m`~fgy\x1b(B";
+    }
+    const DirectCase cases[] = { { "font 1", 1, false, false }, { "font 2", 2, false, true } };
+    for (const DirectCase& c : cases) {
+        std::vector<BYTE> direct = Draw(c, stream, FALSE);
+        EXPECT_TRUE(direct == Draw(c, stream, TRUE)) << c.name;
     }
 }
 
@@ -234,4 +266,103 @@ TEST_F(RenderDirectTest, ABackBufferWithoutBitmapTakesEveryDrawing)
     m_term->InvertArea(&area);
     Feed(RandomStream(8, 500, false).c_str());
     SUCCEED();
+}
+
+namespace {
+
+struct FillCase {
+    const char* name;
+    RECT rect;
+    COLORREF color;
+};
+
+std::vector<BYTE> AfterFill(const FillCase& c, BOOL gdiOnly)
+{
+    CMonoMask::s_bGdiOnly = gdiOnly;
+    CBackBuffer b(37, 23);
+    if (b.m_hDC == NULL)
+        return std::vector<BYTE>();
+    FillPattern(&b);
+    b.Fill(&c.rect, c.color);
+    GdiFlush();
+    CMonoMask::s_bGdiOnly = FALSE;
+    return std::vector<BYTE>(b.m_pBits, b.m_pBits + b.m_header.biSizeImage);
+}
+
+}  // namespace
+
+// Background fills at and beyond the edges, in colours of the table and
+// between its entries: the direct fill leaves what FillRect leaves.
+TEST_F(RenderDirectTest, FillsAtTheEdgesEqualGdis)
+{
+    const FillCase cases[] = {
+        { "whole bitmap, black", { 0, 0, 37, 23 }, RGB(0, 0, 0) },
+        { "inside, a table colour", { 3, 4, 20, 9 }, RGB(0xC0, 0xC0, 0xC0) },
+        { "across every edge, white", { -5, -5, 50, 40 }, RGB(0xFF, 0xFF, 0xFF) },
+        { "the last row and column", { 36, 0, 37, 23 }, RGB(0xCD, 0x00, 0xCD) },
+        { "a colour between entries", { 0, 10, 37, 23 }, RGB(0x12, 0x34, 0x56) },
+        { "another between entries", { 1, 1, 30, 20 }, RGB(0x9A, 0x40, 0xE0) },
+        { "outside the bitmap", { 37, 23, 60, 50 }, RGB(0, 0, 0xFF) },
+        { "empty", { 8, 8, 8, 20 }, RGB(0, 0xFF, 0) },
+    };
+    for (const FillCase& c : cases) {
+        std::vector<BYTE> direct = AfterFill(c, FALSE);
+        ASSERT_FALSE(direct.empty()) << c.name;
+        EXPECT_TRUE(direct == AfterFill(c, TRUE)) << c.name;
+    }
+}
+
+// Only a live back buffer's DC is written straight into: a DC of another
+// 8-bit bitmap, even one that took a destroyed back buffer's handle value,
+// gets GDI's copy, and the destroyed back buffer is never found again.
+TEST_F(RenderDirectTest, OnlyALiveBackBuffersDCIsWrittenStraight)
+{
+    CBitmapFont font;
+    ASSERT_TRUE(font.Load(0));
+    CBackBuffer* gone = new CBackBuffer(60, 20);
+    HDC goneDC = gone->m_hDC;
+    ASSERT_NE(goneDC, nullptr);
+    EXPECT_EQ(gone, CBackBuffer::FromDC(goneDC));
+    const BYTE text[] = "Abc";
+    font.DrawString(goneDC, 0, 0, text, 3);
+    delete gone;
+    EXPECT_EQ(nullptr, CBackBuffer::FromDC(goneDC));
+
+    // Plain 8-bit DIB sections with the back buffer's colour table; GDI
+    // hands out handle values again, so the first DCs made may take it.
+    CBackBuffer model(60, 20);
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colors[256];
+    } info;
+    info.header = model.m_header;
+    memcpy(info.colors, model.m_colors, sizeof(info.colors));
+    std::vector<BYTE> drawn[2];
+    for (int pass = 0; pass < 2; pass++) {
+        CMonoMask::s_bGdiOnly = pass == 1;
+        std::vector<HDC> made;
+        HDC dc = NULL;
+        for (int i = 0; i < 20 && dc != goneDC; i++) {
+            dc = CreateCompatibleDC(NULL);
+            made.push_back(dc);
+        }
+        void* bits = NULL;
+        HBITMAP dib = CreateDIBSection(NULL, (BITMAPINFO*)&info, DIB_RGB_COLORS, &bits, NULL, 0);
+        ASSERT_NE(dib, nullptr);
+        HGDIOBJ old = SelectObject(dc, dib);
+        memset(bits, 0x55, model.m_header.biSizeImage);
+        SetTextColor(dc, RGB(0xFF, 0xFF, 0));
+        SetBkColor(dc, RGB(0, 0, 0x80));
+        EXPECT_EQ(nullptr, CBackBuffer::FromDC(dc));
+        font.DrawString(dc, 2, 3, text, 3);
+        GdiFlush();
+        drawn[pass].assign((BYTE*)bits, (BYTE*)bits + model.m_header.biSizeImage);
+        SelectObject(dc, old);
+        DeleteObject(dib);
+        for (HDC d : made)
+            DeleteDC(d);
+    }
+    EXPECT_TRUE(drawn[0] == drawn[1]);
+    // And the glyphs were drawn at all.
+    EXPECT_NE(std::count(drawn[0].begin(), drawn[0].end(), (BYTE)0x55), (long)drawn[0].size());
 }
