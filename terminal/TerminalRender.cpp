@@ -443,6 +443,9 @@ void CTerminal::Paint(HDC hdc, const RECT* rect)
     Lock();
     BitBlt(hdc, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top,
            BackBufferDC(), rect->left, rect->top, SRCCOPY);
+    // A feeding thread writes the bits directly once the lock is free: the
+    // copy must have left this thread's GDI batch by then.
+    GdiFlush();
     // Whatever was invalidated before now is either in this paint or still
     // in the update region: the next flush invalidates afresh.
     SetRectEmpty(&m_rcUnpainted);
