@@ -101,6 +101,19 @@ protected:
         EXPECT_TRUE(WaitEnded());
     }
 
+    // An SSH2 session file for the test user on this sshd, built-in settings otherwise.
+    void WriteSshSessionFile(LPCWSTR path)
+    {
+        SSH_SESSION_SETTINGS file;
+        LoadSessionSettings(L"C:\\no such file", &file);
+        file.host = NewText("127.0.0.1");
+        file.port = (WORD)s_sshd.port;
+        file.protocolMode = SSH_PROTO_SSH2;
+        file.common.userId = NewText(kSshPeerUser);
+        ASSERT_EQ(SESSION_WRITE_OK, SaveSessionSettings(path, &file));
+        FreeSessionSettings(&file);
+    }
+
     static inline SshPeerServer s_sshd;
     static inline bool s_ready = false;
     static inline std::string s_error;
@@ -221,14 +234,7 @@ TEST_F(SshEventSshdTest, AnSshFileOfTheAddressBookLogsIn)
     MultiByteToWideChar(CP_UTF8, 0, folder.c_str(), -1, wide, MAX_PATH);
     CreateDirectoryW(wide, NULL);
     CString path = CString(wide) + L"\\sshd box.Vexaro";
-    SSH_SESSION_SETTINGS file;
-    LoadSessionSettings(L"C:\\no such file", &file);
-    file.host = NewText("127.0.0.1");
-    file.port = (WORD)s_sshd.port;
-    file.protocolMode = SSH_PROTO_SSH2;
-    file.common.userId = NewText(kSshPeerUser);
-    ASSERT_EQ(SESSION_WRITE_OK, SaveSessionSettings(path, &file));
-    FreeSessionSettings(&file);
+    ASSERT_NO_FATAL_FAILURE(WriteSshSessionFile(path));
     CDialogAnswerer answerer(IsProgramDialog, { kYes, kPassword });
     CDlgScript script;
     script.Then(L"Address Book", [](HWND d) {
@@ -457,14 +463,7 @@ TEST_F(SshEventSshdTest, SessionFileGivenToTheProgramLogsIn)
     window.Close();
     WCHAR path[MAX_PATH];
     wsprintfW(path, L"Z:\\tmp\\vexaro-ssh-events-%u.vxs", TestProcessId());
-    SSH_SESSION_SETTINGS file;
-    LoadSessionSettings(L"C:\\no such file", &file);
-    file.host = NewText("127.0.0.1");
-    file.port = (WORD)s_sshd.port;
-    file.protocolMode = SSH_PROTO_SSH2;
-    file.common.userId = NewText(kSshPeerUser);
-    ASSERT_EQ(SESSION_WRITE_OK, SaveSessionSettings(path, &file));
-    FreeSessionSettings(&file);
+    ASSERT_NO_FATAL_FAILURE(WriteSshSessionFile(path));
     // Written by the test user's shell, so not in the test's own folder.
     char marker[64];
     wsprintfA(marker, "/tmp/vx%u", TestProcessId());
