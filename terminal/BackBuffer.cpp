@@ -66,10 +66,10 @@ void FillHalftoneTable(RGBQUAD* colors)
 // feeding threads and creation from the user-interface thread.
 SRWLOCK g_liveLock = SRWLOCK_INIT;
 CBackBuffer* g_pLive = NULL;
-// Counts the changes to the list; a Lookup of an older count is asked again.
-volatile LONG g_nLiveGeneration = 1;
 
 }  // namespace
+
+volatile LONG CBackBuffer::s_nLiveGeneration = 1;
 
 CBackBuffer::CBackBuffer(int width, int height)
     : m_hDC(NULL), m_header(), m_hDib(NULL), m_hOldBitmap(NULL), m_pBits(NULL),
@@ -106,7 +106,7 @@ CBackBuffer::CBackBuffer(int width, int height)
     AcquireSRWLockExclusive(&g_liveLock);
     m_pNextLive = g_pLive;
     g_pLive = this;
-    InterlockedIncrement(&g_nLiveGeneration);
+    InterlockedIncrement(&s_nLiveGeneration);
     ReleaseSRWLockExclusive(&g_liveLock);
 }
 
@@ -121,7 +121,7 @@ CBackBuffer::~CBackBuffer()
                 break;
             }
         }
-        InterlockedIncrement(&g_nLiveGeneration);
+        InterlockedIncrement(&s_nLiveGeneration);
         ReleaseSRWLockExclusive(&g_liveLock);
         SelectObject(m_hDC, m_hOldBitmap);
         DeleteDC(m_hDC);
@@ -142,16 +142,14 @@ CBackBuffer* CBackBuffer::FromDC(HDC dc)
     return found;
 }
 
-CBackBuffer* CBackBuffer::FromDC(HDC dc, Lookup* last)
+CBackBuffer* CBackBuffer::LookUpAgain(HDC dc, Lookup* last)
 {
-    LONG generation = g_nLiveGeneration;
-    if (last->dc != dc || last->generation != generation) {
-        last->found = FromDC(dc);
-        last->dc = dc;
-        // A change made during the search leaves the count older than the
-        // list: the next draw searches again.
-        last->generation = generation;
-    }
+    LONG generation = s_nLiveGeneration;
+    last->found = FromDC(dc);
+    last->dc = dc;
+    // A change made during the search leaves the count older than the
+    // list: the next draw searches again.
+    last->generation = generation;
     return last->found;
 }
 

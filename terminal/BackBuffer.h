@@ -28,7 +28,12 @@ public:
         CBackBuffer* found;
         LONG generation;
     };
-    static CBackBuffer* FromDC(HDC dc, Lookup* last);
+    static CBackBuffer* FromDC(HDC dc, Lookup* last)
+    {
+        if (last->dc == dc && last->generation == s_nLiveGeneration)
+            return last->found;
+        return LookUpAgain(dc, last);
+    }
     // The bits to write straight into, after whatever GDI drew since the
     // last direct write has landed; NULL when GDI must draw (no bitmap, or
     // the tests' GDI-only switch).
@@ -37,6 +42,7 @@ public:
     // Called after every GDI drawing call on the DC that a direct write may
     // follow: only then does the next direct write flush GDI's queue.
     void GdiDrew() { m_bGdiPending = TRUE; }
+    BOOL IsGdiPending() const { return m_bGdiPending; }
     // GDI's own palette index of a colour, found once per colour: as the
     // text or background colour of a copy from a monochrome bitmap, and as
     // a solid brush. FALSE when it cannot be known (GDI must then draw).
@@ -51,6 +57,11 @@ public:
     BYTE* m_pBits;
 
 private:
+    static CBackBuffer* LookUpAgain(HDC dc, Lookup* last);
+    // Counts the changes to the list of live back buffers; a Lookup of an
+    // older count is asked again.
+    static volatile LONG s_nLiveGeneration;
+
     BYTE* Row(int y) const;
     BOOL ClipToBitmap(const RECT* rect, RECT* out) const;
     // The colour's entry in m_mapped, probed when new; NULL when the probe

@@ -16,6 +16,12 @@ const int kBitmapFontCount = sizeof(kBitmapFonts) / sizeof(kBitmapFonts[0]);
 const int kFirstGlyph = 32;
 const DWORD kFlagUnderline = 1;
 
+// Where a byte's glyph starts in the strip; bytes below it show its first.
+int GlyphColumn(BYTE b, int cx)
+{
+    return ((b < kFirstGlyph ? kFirstGlyph : b) - kFirstGlyph) * cx;
+}
+
 int PointSizeOfHeight(int cellHeight)
 {
     HDC screen = GetDC(NULL);
@@ -114,12 +120,15 @@ void CBitmapFont::DrawString(HDC hdc, int x, int y, const BYTE* text, int n)
     int cx = m_info.cellWidth, cy = m_info.cellHeight;
     if (m_mask.Begin(hdc)) {
         int srcX[128];
-        for (int done = 0; done < n; done += 128) {
+        if (n == 1) {
+            // A printed byte, the commonest draw, without the run's loop.
+            srcX[0] = GlyphColumn(text[0], cx);
+            m_mask.PutCells(x, y, srcX, 1, cx, cy);
+        }
+        for (int done = 0; done < n && n > 1; done += 128) {
             int count = n - done < 128 ? n - done : 128;
-            for (int i = 0; i < count; i++) {
-                int glyph = text[done + i] < kFirstGlyph ? kFirstGlyph : text[done + i];
-                srcX[i] = (glyph - kFirstGlyph) * cx;
-            }
+            for (int i = 0; i < count; i++)
+                srcX[i] = GlyphColumn(text[done + i], cx);
             m_mask.PutCells(x + done * cx, y, srcX, count, cx, cy);
         }
         if (m_flags & kFlagUnderline)
@@ -130,10 +139,8 @@ void CBitmapFont::DrawString(HDC hdc, int x, int y, const BYTE* text, int n)
     CBackBuffer* target = CBackBuffer::FromDC(hdc);
     if (target != NULL)
         target->GdiDrew();
-    for (int i = 0; i < n; i++) {
-        int glyph = text[i] < kFirstGlyph ? kFirstGlyph : text[i];
-        BitBlt(hdc, x + i * cx, y, cx, cy, m_hDC, (glyph - kFirstGlyph) * cx, 0, SRCCOPY);
-    }
+    for (int i = 0; i < n; i++)
+        BitBlt(hdc, x + i * cx, y, cx, cy, m_hDC, GlyphColumn(text[i], cx), 0, SRCCOPY);
     if (m_flags & kFlagUnderline) {
         HPEN pen = CreatePen(PS_SOLID, 1, GetTextColor(hdc));
         if (pen == NULL)

@@ -7,6 +7,21 @@ BOOL CMonoMask::s_bGdiOnly = FALSE;
 
 namespace {
 
+// CX pixels of a row from the low bytes of eight. The six-pixel store is
+// spelled out: a memcpy of six bytes went through the stack.
+template <int CX>
+inline void StoreCellRow(BYTE* to, uint64_t pixels)
+{
+    if (CX == 8) {
+        memcpy(to, &pixels, 8);
+    } else {
+        uint32_t low = (uint32_t)pixels;
+        uint16_t high = (uint16_t)(pixels >> 32);
+        memcpy(to, &low, 4);
+        memcpy(to + 4, &high, 2);
+    }
+}
+
 // PutCells for the built-in fonts' widths, the cell width known to the
 // compiler: rows of n whole cells from the row at to, each next row one
 // stride lower (the DIB is bottom-up). Every cell but the last is written
@@ -25,8 +40,19 @@ inline void PutFixedCells(BYTE* to, int stride, const BYTE* mask, int maskWidth,
         }
         uint64_t bits;
         memcpy(&bits, mask + srcX[i], 8);
-        uint64_t pixels = ink ^ (flip & bits);
-        memcpy(to + i * CX, &pixels, CX);
+        StoreCellRow<CX>(to + i * CX, ink ^ (flip & bits));
+    }
+}
+
+// One whole cell: what a printed byte draws, the commonest copy of all.
+template <int CX>
+inline void PutFixedCell(BYTE* to, int stride, const BYTE* mask, int maskWidth, int rows,
+                         uint64_t ink, uint64_t flip)
+{
+    for (int r = 0; r < rows; r++, to -= stride, mask += maskWidth) {
+        uint64_t bits;
+        memcpy(&bits, mask, 8);
+        StoreCellRow<CX>(to, ink ^ (flip & bits));
     }
 }
 
@@ -34,8 +60,8 @@ inline void PutFixedCells(BYTE* to, int stride, const BYTE* mask, int maskWidth,
 
 CMonoMask::CMonoMask()
     : m_pPixels(NULL), m_pRow(NULL), m_nRowSize(0), m_nWidth(0), m_nHeight(0), m_pBits(NULL),
-      m_nStride(0), m_cxTarget(0), m_cyTarget(0), m_index(), m_colors(), m_nColorsGeneration(0),
-      m_target()
+      m_nStride(0), m_cxTarget(0), m_cyTarget(0), m_index(), m_colors(), m_pBound(NULL),
+      m_pBoundBits(NULL), m_nBoundGeneration(0), m_target()
 {
 }
 
@@ -105,23 +131,35 @@ BOOL CMonoMask::Begin(HDC dc)
     CBackBuffer* target = CBackBuffer::FromDC(dc, &m_target);
     if (target == NULL)
         return FALSE;
-    // The indices found last hold while the colours and the back buffer
-    // (the lookup's generation) stay the same.
+    // What was bound last holds while the colours and the back buffer stay
+    // the same: the same object in the same lookup generation (a new one
+    // may take a freed one's address).
     COLORREF colors[2] = { GetTextColor(dc), GetBkColor(dc) };
-    if (colors[0] != m_colors[0] || colors[1] != m_colors[1]
-        || m_target.generation != m_nColorsGeneration) {
-        m_nColorsGeneration = 0;
-        if (!target->CopyIndex(colors[0], &m_index[0]) || !target->CopyIndex(colors[1], &m_index[1]))
-            return FALSE;
-        m_colors[0] = colors[0];
-        m_colors[1] = colors[1];
-        m_nColorsGeneration = m_target.generation;
+    if (colors[0] == m_colors[0] && colors[1] == m_colors[1] && target == m_pBound
+        && m_target.generation == m_nBoundGeneration) {
+        m_pBits = target->IsGdiPending() ? target->DirectBits() : m_pBoundBits;
+        return m_pBits != NULL;
     }
+    return Bind(target, colors);
+}
+
+BOOL CMonoMask::Bind(CBackBuffer* target, const COLORREF colors[2])
+{
+    m_nBoundGeneration = 0;
+    if (!target->CopyIndex(colors[0], &m_index[0]) || !target->CopyIndex(colors[1], &m_index[1]))
+        return FALSE;
+    m_colors[0] = colors[0];
+    m_colors[1] = colors[1];
     m_pBits = target->DirectBits();
     m_nStride = target->Stride();
     m_cxTarget = target->m_header.biWidth;
     m_cyTarget = target->m_header.biHeight;
-    return m_pBits != NULL;
+    if (m_pBits == NULL)
+        return FALSE;
+    m_pBound = target;
+    m_pBoundBits = m_pBits;
+    m_nBoundGeneration = m_target.generation;
+    return TRUE;
 }
 
 void CMonoMask::Put(int x, int y, int srcX, int cx, int cy)
@@ -245,7 +283,11 @@ void CMonoMask::PutCells(int x, int y, const int* srcX, int n, int cx, int cy)
         const uint64_t flip = ink ^ (0x0101010101010101ull * m_index[1]);
         BYTE* to = m_pBits + (m_cyTarget - 1 - (y + top)) * m_nStride + x;
         const BYTE* mask = m_pPixels + top * m_nWidth;
-        if (cx == 6)
+        if (n == 1 && cx == 6)
+            PutFixedCell<6>(to, m_nStride, mask + srcX[0], m_nWidth, bottom - top, ink, flip);
+        else if (n == 1)
+            PutFixedCell<8>(to, m_nStride, mask + srcX[0], m_nWidth, bottom - top, ink, flip);
+        else if (cx == 6)
             PutFixedCells<6>(to, m_nStride, mask, m_nWidth, srcX, n, bottom - top, ink, flip);
         else
             PutFixedCells<8>(to, m_nStride, mask, m_nWidth, srcX, n, bottom - top, ink, flip);

@@ -34,6 +34,7 @@ public:
     static BOOL s_bGdiOnly;
 
 private:
+    BOOL Bind(CBackBuffer* target, const COLORREF colors[2]);
     void PutCellRow(BYTE* to, const BYTE* maskRow, const int* srcX, int n, int cx) const;
 
     BYTE* m_pPixels;        // a byte a pixel, top row first: 0 ink, 0xFF paper, 8 spare
@@ -45,8 +46,11 @@ private:
     int m_nStride;
     int m_cxTarget;
     int m_cyTarget;
+    // Bound by the last Begin that found new colours or a new back buffer:
     BYTE m_index[2];        // palette index of ink and paper
-    COLORREF m_colors[2];   // the colours m_index holds, for the back buffer of
-    LONG m_nColorsGeneration;   // this lookup generation (0: none)
+    COLORREF m_colors[2];   // the colours m_index holds
+    CBackBuffer* m_pBound;  // the back buffer
+    BYTE* m_pBoundBits;     // its bits
+    LONG m_nBoundGeneration;    // the lookup generation of all this (0: none)
     CBackBuffer::Lookup m_target;   // the back buffer of the DC drawn into last
 };

@@ -222,18 +222,6 @@ void CTerminal::Redraw(int first, int last)
         RenderLines(first, last);
 }
 
-void CTerminal::AddDirty(int x, int y, int cx, int cy)
-{
-    if (m_rcDirty.left >= m_rcDirty.right || m_rcDirty.top >= m_rcDirty.bottom) {
-        SetRect(&m_rcDirty, x, y, x + cx, y + cy);
-        return;
-    }
-    m_rcDirty.left = Min(m_rcDirty.left, x);
-    m_rcDirty.top = Min(m_rcDirty.top, y);
-    m_rcDirty.right = Max(m_rcDirty.right, x + cx);
-    m_rcDirty.bottom = Max(m_rcDirty.bottom, y + cy);
-}
-
 void CTerminal::DirtyWholeClient()
 {
     SetRect(&m_rcDirty, 0, 0, m_cxClient, m_cyClient);

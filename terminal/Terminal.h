@@ -117,7 +117,7 @@ public:
     // up at creation: there is no cell size to lay out with, so the creator
     // must check it. A later font change that fails keeps the cell size.
     BOOL HasFont() const { return m_cxCell > 0 && m_cyCell > 0; }
-    HDC BackBufferDC() const;
+    HDC BackBufferDC() const { return m_pBackBuffer != NULL ? m_pBackBuffer->m_hDC : NULL; }
     BOOL UseBitmapFont(int n);
     BOOL UseSystemFont();
     void SelectSystemFont();
@@ -217,7 +217,18 @@ private:
     // skipped.
     BOOL CanDraw() const { return m_pBackBuffer && m_pBackBuffer->m_hDC && HasFont(); }
     void Redraw(int first, int last);
-    void AddDirty(int x, int y, int cx, int cy);
+    // Inline: every printed byte grows the dirty rectangle.
+    void AddDirty(int x, int y, int cx, int cy)
+    {
+        if (m_rcDirty.left >= m_rcDirty.right || m_rcDirty.top >= m_rcDirty.bottom) {
+            SetRect(&m_rcDirty, x, y, x + cx, y + cy);
+            return;
+        }
+        m_rcDirty.left = x < m_rcDirty.left ? x : m_rcDirty.left;
+        m_rcDirty.top = y < m_rcDirty.top ? y : m_rcDirty.top;
+        m_rcDirty.right = x + cx > m_rcDirty.right ? x + cx : m_rcDirty.right;
+        m_rcDirty.bottom = y + cy > m_rcDirty.bottom ? y + cy : m_rcDirty.bottom;
+    }
     void DirtyWholeClient();
     void ScrollPixels(int rows);
     void ResizeDrawingArea(int width, int height);

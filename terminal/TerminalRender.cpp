@@ -82,11 +82,6 @@ bool DrawAlike(CellAttr a, CellAttr b)
 
 // GDI calls on a NULL DC fail harmlessly, so a back buffer that could not
 // be made is drawn into as one without a DC.
-HDC CTerminal::BackBufferDC() const
-{
-    return m_pBackBuffer != NULL ? m_pBackBuffer->m_hDC : NULL;
-}
-
 BOOL CTerminal::SetupFont()
 {
     if (m_hFont != NULL) {

@@ -366,3 +366,32 @@ TEST_F(RenderDirectTest, OnlyALiveBackBuffersDCIsWrittenStraight)
     // And the glyphs were drawn at all.
     EXPECT_NE(std::count(drawn[0].begin(), drawn[0].end(), (BYTE)0x55), (long)drawn[0].size());
 }
+
+// One font drawn into two back buffers in turn, in the same colours: each
+// draw lands in its own bitmap, as GDI puts it.
+TEST_F(RenderDirectTest, OneFontDrawsIntoTwoBackBuffersInTurn)
+{
+    CBitmapFont font;
+    ASSERT_TRUE(font.Load(0));
+    std::vector<BYTE> drawn[2][2];
+    for (int pass = 0; pass < 2; pass++) {
+        CMonoMask::s_bGdiOnly = pass == 1;
+        CBackBuffer wide(60, 20), tall(30, 40);
+        CBackBuffer* targets[2] = { &wide, &tall };
+        for (CBackBuffer* b : targets) {
+            ASSERT_NE(b->m_pBits, nullptr);
+            memset(b->m_pBits, 0x55, b->m_header.biSizeImage);
+            SetTextColor(b->m_hDC, RGB(0xFF, 0xFF, 0));
+            SetBkColor(b->m_hDC, RGB(0, 0, 0x80));
+        }
+        const BYTE text[] = "AbcdefghijKLM";
+        for (int i = 0; i < 12; i++)
+            font.DrawString(targets[i % 2]->m_hDC, (i / 2) * 6 - 6, (i % 3) * 7, text + i, 1);
+        GdiFlush();
+        for (int t = 0; t < 2; t++)
+            drawn[pass][t].assign(targets[t]->m_pBits,
+                                  targets[t]->m_pBits + targets[t]->m_header.biSizeImage);
+    }
+    EXPECT_TRUE(drawn[0][0] == drawn[1][0]);
+    EXPECT_TRUE(drawn[0][1] == drawn[1][1]);
+}
