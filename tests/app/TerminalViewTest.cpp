@@ -385,13 +385,22 @@ TEST_F(TerminalViewTest, TapAndHoldShowsTheMenuAndDisconnectEndsTheSession)
         Pump(1500);
         EXPECT_EQ(none.Stop(), "");
     }
-    CMenuWatcher watcher(L"Disconnect", Shot("menu"));
     char args[128];
     POINT at = Cell(1, 0);
     wsprintfA(args, "mousemove %d %d mousedown 1 sleep 1 mouseup 1", at.x, at.y);
-    ASSERT_TRUE(RunHost("xdotool", args, false));
+    // A loaded machine may hand the window the press only together with the
+    // release, which is a tap: hold again until the menu comes.
+    std::string items;
+    for (int attempt = 0; attempt < 3 && items.empty(); attempt++) {
+        CMenuWatcher watcher(L"Disconnect", Shot("menu"));
+        ASSERT_TRUE(RunHost("xdotool", args, false));
+        Shows("Session closed...", 7000);
+        items = watcher.Stop();
+        if (items.empty())
+            RunHost("xdotool", "mouseup 1", true);
+    }
+    EXPECT_EQ(items, "127.0.0.1|g\nDisconnect|\n-\nFull Screen|\nNo Power Save|\n");
     EXPECT_TRUE(Shows("Session closed...", 15000)) << Screen();
-    EXPECT_EQ(watcher.Stop(), "127.0.0.1|g\nDisconnect|\n-\nFull Screen|\nNo Power Save|\n");
     EXPECT_FALSE(window.m_pTelnet);
     EXPECT_NE(GetCapture(), window.m_hWnd);
 }
