@@ -13,18 +13,26 @@ static const DWORD kUserCallLimit = 5000;
 // terminal still gets its data in blocks of kFeedBlock.
 static const int kReadBlock = 65536;
 static const int kFeedBlock = 1024;
+// The library drains the socket on every read, asking at most one packet
+// buffer (16 KiB) at a time, and a socket call is a server round trip that
+// meanwhile lets only a little more arrive. So the socket is asked for
+// this much at once, and during a read of the read loop only until that
+// read's block has come: the rest waits in the socket, to be taken in one
+// call by the next read.
+static const int kReadAhead = 262144;
 
 CSsh2Session::CSsh2Session()
     : m_hOwner(NULL), m_socket(INVALID_SOCKET), m_pUserSlot(NULL), m_pPasswordSlot(NULL),
       m_pPrefs(NULL), m_pLib(NULL), m_pfnData(NULL), m_pCallbackArg(NULL), m_dwLockOwner(0),
       m_bClosed(FALSE), m_bInCallback(FALSE), m_bDisconnectPending(FALSE), m_strLogin(),
-      m_strKeyName()
+      m_strKeyName(), m_pReadAhead(NULL), m_nReadAhead(0), m_nReadAt(0), m_nSocketBudget(-1)
 {
     InitializeCriticalSection(&m_lock);
 }
 
 CSsh2Session::~CSsh2Session()
 {
+    delete[] m_pReadAhead;
     DeleteCriticalSection(&m_lock);
 }
 
@@ -98,8 +106,36 @@ BOOL CSsh2Session::Ask(const char* prompt, DWORD flags, CAnsiBuffer* answer)
 
 long CSsh2Session::ReceiveHook(void* context, void* buffer, size_t size)
 {
-    CSsh2Session* session = (CSsh2Session*)context;
-    int n = recv(session->m_socket, (char*)buffer, size > 65536 ? 65536 : (int)size, 0);
+    return ((CSsh2Session*)context)->ReceiveAhead(buffer, size);
+}
+
+long CSsh2Session::ReceiveAhead(void* buffer, size_t size)
+{
+    if (m_nReadAt == m_nReadAhead) {
+        if (m_nSocketBudget == 0)
+            return SSH2IO_AGAIN;
+        if (m_pReadAhead == NULL)
+            m_pReadAhead = new BYTE[kReadAhead];
+        if (m_pReadAhead == NULL)
+            return ReceiveFromSocket(buffer, size);
+        long n = ReceiveFromSocket(m_pReadAhead, kReadAhead);
+        if (n <= 0)
+            return n;
+        m_nReadAhead = (int)n;
+        m_nReadAt = 0;
+        if (m_nSocketBudget > 0)
+            m_nSocketBudget = n < m_nSocketBudget ? m_nSocketBudget - (int)n : 0;
+    }
+    size_t held = (size_t)(m_nReadAhead - m_nReadAt);
+    size_t n = size < held ? size : held;
+    memcpy(buffer, m_pReadAhead + m_nReadAt, n);
+    m_nReadAt += (int)n;
+    return (long)n;
+}
+
+long CSsh2Session::ReceiveFromSocket(void* buffer, size_t size)
+{
+    int n = recv(m_socket, (char*)buffer, size > kReadAhead ? kReadAhead : (int)size, 0);
     if (n >= 0)
         return n;
     return WSAGetLastError() == WSAEWOULDBLOCK ? SSH2IO_AGAIN : SSH2IO_FAILED;
@@ -298,7 +334,12 @@ void CSsh2Session::ReadLoop()
     SendEvent(SSHEV_SESSION_STARTED, 2);
     BYTE buffer[kReadBlock];
     for (;;) {
-        long n = Call([&] { return Ssh2LibRead(m_pLib, buffer, sizeof buffer); });
+        long n = Call([&] {
+            m_nSocketBudget = kReadBlock;
+            long read = Ssh2LibRead(m_pLib, buffer, sizeof buffer);
+            m_nSocketBudget = -1;
+            return read;
+        });
         if (n <= 0)
             break;
         for (long done = 0; done < n; done += kFeedBlock)

@@ -94,6 +94,8 @@ private:
 
     // Library hooks: plain functions, called from inside library calls.
     static long ReceiveHook(void* context, void* buffer, size_t size);
+    long ReceiveAhead(void* buffer, size_t size);
+    long ReceiveFromSocket(void* buffer, size_t size);
     static long SendHook(void* context, const void* buffer, size_t size);
     static int NewPasswordHook(void* context, Ssh2Lib* lib, char** text, int* length);
     static int KbdAnswerHook(void* context, Ssh2Lib* lib, const Ssh2KbdPrompt* prompt,
@@ -106,6 +108,14 @@ private:
     BOOL m_bDisconnectPending;  // asked for while m_bInCallback
     CAnsiBuffer m_strLogin;     // user@host of the password method
     CAnsiBuffer m_strKeyName;   // the key file the pass-phrase prompt is about
+    // What the socket gave beyond the library's last ask (m_nReadAt up to
+    // m_nReadAhead), taken by its next asks; and how much more the socket
+    // may give during the read loop's present read (-1: no limit). Used
+    // under the lock.
+    BYTE* m_pReadAhead;
+    int m_nReadAhead;
+    int m_nReadAt;
+    int m_nSocketBudget;
 };
 
 // A step that left a packet half sent keeps the lock until the packet is

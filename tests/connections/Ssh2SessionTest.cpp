@@ -442,6 +442,24 @@ TEST_F(Ssh2Channel, PartialWritesSendTheRest)
     RemoveHostTree(folder);
 }
 
+// More output than the channel's window and the socket's read-ahead: every
+// byte comes once and in order, and the stream does not stall.
+TEST_F(Ssh2Channel, BulkOutputArrivesWholeAndInOrder)
+{
+    ASSERT_TRUE(Login(PEER_SSHD, kSshPeerUser, kSshPeerPassword));
+    PumpFor(500);
+    m_owner->SendText("stty raw -echo; echo from$((1+1)); seq 1 400000; echo to$((1+1))\r");
+    ASSERT_TRUE(m_owner->WaitForData("to2", 60000));
+    std::string expected = "from2\n";
+    for (int i = 1; i <= 400000; i++)
+        expected += std::to_string(i) + "\n";
+    std::string data = m_owner->Data();
+    size_t start = data.rfind("from2\n");
+    ASSERT_NE(start, std::string::npos);
+    EXPECT_TRUE(data.compare(start, expected.size(), expected) == 0);
+    EXPECT_EQ(data.find("to2", start), start + expected.size());
+}
+
 TEST_F(Ssh2Channel, ExtendedDataIsShownAndDrained)
 {
     ASSERT_TRUE(Login(PEER_ASYNCSSH, "pw", "pw-secret"));
