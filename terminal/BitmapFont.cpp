@@ -124,12 +124,13 @@ void CBitmapFont::DrawString(HDC hdc, int x, int y, const BYTE* text, int n)
             // A printed byte, the commonest draw, without the run's loop.
             srcX[0] = GlyphColumn(text[0], cx);
             m_mask.PutCells(x, y, srcX, 1, cx, cy);
-        }
-        for (int done = 0; done < n && n > 1; done += 128) {
-            int count = n - done < 128 ? n - done : 128;
-            for (int i = 0; i < count; i++)
-                srcX[i] = GlyphColumn(text[done + i], cx);
-            m_mask.PutCells(x + done * cx, y, srcX, count, cx, cy);
+        } else {
+            for (int done = 0; done < n; done += 128) {
+                int count = n - done < 128 ? n - done : 128;
+                for (int i = 0; i < count; i++)
+                    srcX[i] = GlyphColumn(text[done + i], cx);
+                m_mask.PutCells(x + done * cx, y, srcX, count, cx, cy);
+            }
         }
         if (m_flags & kFlagUnderline)
             m_mask.PutRow(x, y + cy - (int)m_info.underlineOffset, n * cx);

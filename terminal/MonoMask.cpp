@@ -61,7 +61,7 @@ inline void PutFixedCell(BYTE* to, int stride, const BYTE* mask, int maskWidth, 
 CMonoMask::CMonoMask()
     : m_pPixels(NULL), m_pRow(NULL), m_nRowSize(0), m_nWidth(0), m_nHeight(0), m_pBits(NULL),
       m_nStride(0), m_cxTarget(0), m_cyTarget(0), m_index(), m_colors(), m_pBound(NULL),
-      m_pBoundBits(NULL), m_nBoundGeneration(0), m_target()
+      m_nBoundGeneration(0), m_target()
 {
 }
 
@@ -137,7 +137,7 @@ BOOL CMonoMask::Begin(HDC dc)
     COLORREF colors[2] = { GetTextColor(dc), GetBkColor(dc) };
     if (colors[0] == m_colors[0] && colors[1] == m_colors[1] && target == m_pBound
         && m_target.generation == m_nBoundGeneration) {
-        m_pBits = target->IsGdiPending() ? target->DirectBits() : m_pBoundBits;
+        m_pBits = target->IsGdiPending() ? target->DirectBits() : target->m_pBits;
         return m_pBits != NULL;
     }
     return Bind(target, colors);
@@ -157,7 +157,6 @@ BOOL CMonoMask::Bind(CBackBuffer* target, const COLORREF colors[2])
     if (m_pBits == NULL)
         return FALSE;
     m_pBound = target;
-    m_pBoundBits = m_pBits;
     m_nBoundGeneration = m_target.generation;
     return TRUE;
 }

@@ -49,8 +49,7 @@ private:
     // Bound by the last Begin that found new colours or a new back buffer:
     BYTE m_index[2];        // palette index of ink and paper
     COLORREF m_colors[2];   // the colours m_index holds
-    CBackBuffer* m_pBound;  // the back buffer
-    BYTE* m_pBoundBits;     // its bits
+    CBackBuffer* m_pBound;  // the back buffer, whose bits DirectBits gave
     LONG m_nBoundGeneration;    // the lookup generation of all this (0: none)
     CBackBuffer::Lookup m_target;   // the back buffer of the DC drawn into last
 };
